@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <vector>
+
+#include "gfx/screen.h"
+#include "platform/sdl.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+TEST(ScreenIndex, RowByRowWithNoGap) {
+  CScreen layout;
+  layout.width = kWidth;
+  layout.height = kHeight;
+  const struct {
+    int x, y, index;
+  } cases[] = {{0, 0, 0}, {639, 0, 639}, {0, 1, 640}, {1, 1, 641}, {639, 479, 307199}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(layout.Index(c.x, c.y), c.index) << "(" << c.x << ", " << c.y << ")";
+  }
+}
+
+// The global screen on SDL2's dummy video driver with its software renderer, whose render
+// target can be read back exactly.
+class HeadlessScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    screen.Init("Ovalith", kWidth, kHeight);
+  }
+  void TearDown() override { screen.Close(); }
+
+  static std::vector<uint32_t> ReadTarget() {
+    std::vector<uint32_t> target(kWidth * kHeight);
+    EXPECT_EQ(SDL_RenderReadPixels(screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                   target.data(), kWidth * 4),
+              0)
+        << SDL_GetError();
+    return target;
+  }
+  static std::vector<uint32_t> Buffer() {
+    return std::vector<uint32_t>(&screen.pixels[0].value, &screen.pixels[kWidth * kHeight].value);
+  }
+};
+
+TEST_F(HeadlessScreen, NewBufferIsTransparentBlackUntilCleared) {
+  screen.CreateBuffer();
+  EXPECT_EQ(Buffer(), std::vector<uint32_t>(kWidth * kHeight, 0x00000000u));
+
+  screen.Clear(CColor(0, 0, 0, 255));
+  EXPECT_EQ(Buffer(), std::vector<uint32_t>(kWidth * kHeight, 0xFF000000u));
+}
+
+// In buffer mode Clear only writes memory: the render target keeps what it had.
+TEST_F(HeadlessScreen, BufferClearLeavesTheTargetAlone) {
+  screen.Clear(CColor(0x10, 0x20, 0x30, 255));
+  screen.CreateBuffer();
+  screen.Clear(CColor(0xA0, 0xB0, 0xC0, 255));
+  EXPECT_EQ(Buffer(), std::vector<uint32_t>(kWidth * kHeight, 0xFFA0B0C0u));
+  EXPECT_EQ(ReadTarget(), std::vector<uint32_t>(kWidth * kHeight, 0xFF102030u));
+}
+
+TEST_F(HeadlessScreen, DirectClearFillsTheTargetWithTheColour) {
+  screen.Clear(CColor(0x12, 0x34, 0x56, 255));
+  EXPECT_EQ(ReadTarget(), std::vector<uint32_t>(kWidth * kHeight, 0xFF123456u));
+  EXPECT_EQ(screen.pixels, nullptr);
+}
+
+// Distinct corners and one odd pixel show a wrong pitch, a flipped row order or swapped channels.
+TEST_F(HeadlessScreen, PresentShowsExactlyTheBuffer) {
+  screen.CreateBuffer();
+  screen.Clear(CColor(0, 0, 0, 255));
+  const struct {
+    int x, y;
+    uint32_t colour;
+  } marks[] = {
+      {0, 0, 0xFFFF0000u},   {639, 0, 0xFF00FF00u},   {0, 479, 0xFF0000FFu},
+      {639, 479, 0xFFFFFF00u}, {3, 1, 0xFF123456u},
+  };
+  std::vector<uint32_t> expected(kWidth * kHeight, 0xFF000000u);
+  for (const auto& m : marks) {
+    screen.SetPixel(m.x, m.y, CColor(m.colour));
+    expected[m.y * kWidth + m.x] = m.colour;
+    EXPECT_EQ(screen.GetPixel(m.x, m.y).value, m.colour);
+  }
+  screen.Present();
+  const std::vector<uint32_t> shown = ReadTarget();
+  for (const auto& m : marks) {
+    EXPECT_EQ(shown[m.y * kWidth + m.x], m.colour) << "(" << m.x << ", " << m.y << ")";
+  }
+  EXPECT_EQ(shown, expected);
+}
+
+// Every present uploads the whole buffer, so a pixel changed between frames shows at the next.
+TEST_F(HeadlessScreen, EachPresentUploadsTheCurrentBuffer) {
+  screen.CreateBuffer();
+  screen.Clear(CColor(0, 0, 0, 255));
+  screen.Present();
+  screen.SetPixel(320, 240, CColor(255, 255, 255, 255));
+  screen.Present();
+  std::vector<uint32_t> expected(kWidth * kHeight, 0xFF000000u);
+  expected[240 * kWidth + 320] = 0xFFFFFFFFu;
+  EXPECT_EQ(ReadTarget(), expected);
+}
+
+}  // namespace

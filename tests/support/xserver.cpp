@@ -1,0 +1,144 @@
+#include "support/xserver.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// Xlib's default handler ends the process on any protocol error, such as reading a window that
+// has just been destroyed; the tests look at the results instead.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Reads the display number that Xvfb writes on `fd` once it accepts connections.
+std::string ReadDisplayNumber(int fd, milliseconds timeout) {
+  std::string number;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd readable{fd, POLLIN, 0};
+    if (poll(&readable, 1, 50) <= 0) continue;
+    char c;
+    if (read(fd, &c, 1) != 1) break;
+    if (c == '\n') return number;
+    number += c;
+  }
+  return "";
+}
+
+}  // namespace
+
+CXServer::~CXServer() { Stop(); }
+
+bool CXServer::Start() {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const std::string fd = std::to_string(fds[1]);
+  const bool started = server.Fork([&] {
+    close(fds[0]);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
+  });
+  close(fds[1]);
+  const std::string number = started ? ReadDisplayNumber(fds[0], milliseconds(15000)) : "";
+  close(fds[0]);
+  if (number.empty()) return false;
+  name = ":" + number;
+  XSetErrorHandler(IgnoreXError);
+  display = XOpenDisplay(name.c_str());
+  return display != nullptr;
+}
+
+void CXServer::Stop() {
+  if (display != nullptr) XCloseDisplay(display);
+  display = nullptr;
+  if (server.pid > 0 && server.Running()) {
+    server.Signal(SIGTERM);
+    server.Wait(milliseconds(5000));
+  }
+}
+
+Window CXServer::FindWindowOf(pid_t pid, milliseconds timeout) {
+  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    for (unsigned int i = 0; i < count; ++i) {
+      Atom type;
+      int format;
+      unsigned long items, after;
+      unsigned char* value = nullptr;
+      const bool hasPid = XGetWindowProperty(display, children[i], pidAtom, 0, 1, False,
+                                             XA_CARDINAL, &type, &format, &items, &after,
+                                             &value) == Success &&
+                          items == 1;
+      const bool ours = hasPid && *reinterpret_cast<unsigned long*>(value) ==
+                                      static_cast<unsigned long>(pid);
+      if (value != nullptr) XFree(value);
+      if (ours && Attributes(children[i]).map_state == IsViewable) {
+        const Window found = children[i];
+        XFree(children);
+        return found;
+      }
+    }
+    if (children != nullptr) XFree(children);
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return 0;
+}
+
+std::string CXServer::Title(Window window) {
+  char* title = nullptr;
+  if (XFetchName(display, window, &title) == 0 || title == nullptr) return "";
+  std::string text = title;
+  XFree(title);
+  return text;
+}
+
+XWindowAttributes CXServer::Attributes(Window window) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, window, &attributes);
+  return attributes;
+}
+
+std::vector<uint32_t> CXServer::Grab(Window window, int width, int height) {
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return {};
+  std::vector<uint32_t> pixels;
+  pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      pixels.push_back(0xFF000000u | static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+    }
+  }
+  XDestroyImage(image);
+  return pixels;
+}
+
+void CXServer::RequestClose(Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+void CXServer::MovePointer(Window window, int x, int y) {
+  XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
+  XFlush(display);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/child.h"
+
+// An Xvfb of the test's own, 24 bits deep, on a display number that the server picks itself
+// among the free ones, with one client connection for looking at and poking windows. No window
+// manager runs, so the test delivers close requests itself, as a window manager would.
+class CXServer {
+ public:
+  CXServer() = default;
+  CXServer(const CXServer&) = delete;
+  CXServer& operator=(const CXServer&) = delete;
+  ~CXServer();
+
+  bool Start();
+  void Stop();
+  const std::string& DisplayName() const { return name; }
+
+  // The viewable top-level window of process `pid`, or 0 once `timeout` has passed.
+  Window FindWindowOf(pid_t pid, milliseconds timeout);
+  std::string Title(Window window);
+  XWindowAttributes Attributes(Window window);
+  // The window's pixels as 0xFFRRGGBB, row by row; empty if the window could not be read.
+  std::vector<uint32_t> Grab(Window window, int width, int height);
+  // WM_PROTOCOLS / WM_DELETE_WINDOW, the message a window manager sends for the close button.
+  void RequestClose(Window window);
+  void MovePointer(Window window, int x, int y);
+
+ private:
+  CChild server;
+  std::string name;
+  Display* display = nullptr;
+};

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "app/system.h"
+#include "platform/sdl.h"
+
+namespace {
+
+TEST(CountsToMs, RoundsTheCountToSinglePrecisionBeforeScaling) {
+  const struct {
+    const char* name;
+    uint64_t counts, frequency;
+    float ms;
+  } cases[] = {
+      {"no time", 0, 1000000000, 0.0f},
+      {"one second of a representable frequency", 1000000000, 1000000000, 1000.0f},
+      {"one second of a 24-bit microsecond counter", 1000000, 1000000, 1000.0f},
+      {"one second of an unrepresentable frequency", 16777217, 16777217, 0x1.f3fffep+9f},
+      {"2^24 + 1 counts keep 24 bits", 16777217, 1000, 16777216.0f},
+      {"2^24 + 1 nanoseconds", 16777217, 1000000000, 16.777216f},
+      {"a third of a millisecond", 1, 3, 0x1.4d5556p+8f},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CountsToMs(c.counts, c.frequency), c.ms) << c.name;
+  }
+}
+
+TEST(ElapsedMs, StartsNearZeroAndGrowsWithTime) {
+  ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0) << SDL_GetError();
+  CSystem system;
+  system.StartTimer();
+  const float start = system.ElapsedMs();
+  EXPECT_GE(start, 0.0f);
+  EXPECT_LT(start, 5.0f);
+  system.Delay(30);
+  const float later = system.ElapsedMs();
+  EXPECT_GE(later, 29.0f);
+  EXPECT_LT(later, 1000.0f);
+  SDL_Quit();
+}
+
+SDL_Event Motion(int x, int y) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.x = x;
+  event.motion.y = y;
+  return event;
+}
+
+SDL_Event OfType(uint32_t type) {
+  SDL_Event event{};
+  event.type = type;
+  return event;
+}
+
+class Events : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
+  void TearDown() override { SDL_Quit(); }
+};
+
+// Each Poll takes exactly one queued event: the state after each call shows which one it took.
+TEST_F(Events, PollTakesOneEventPerCall) {
+  const SDL_Event queued[] = {Motion(3, 4), OfType(SDL_KEYDOWN), OfType(SDL_QUIT), Motion(7, 8),
+                              OfType(SDL_WINDOWEVENT), Motion(-5, 600)};
+  for (SDL_Event event : queued) ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+
+  const struct {
+    const char* after;
+    int mouseX, mouseY;
+    bool quit;
+  } steps[] = {
+      {"the first motion", 3, 4, false},   {"a key press", 3, 4, false},
+      {"the quit request", 3, 4, true},    {"a motion after quit", 7, 8, true},
+      {"a window event", 7, 8, true},      {"a motion outside the window", -5, 600, true},
+      {"nothing left", -5, 600, true},
+  };
+  CSystem system;
+  EXPECT_FALSE(system.QuitRequested());
+  for (const auto& step : steps) {
+    system.Poll();
+    EXPECT_EQ(system.mouseX, step.mouseX) << "after " << step.after;
+    EXPECT_EQ(system.mouseY, step.mouseY) << "after " << step.after;
+    EXPECT_EQ(system.QuitRequested(), step.quit) << "after " << step.after;
+  }
+}
+
+TEST_F(Events, PollEventHandsBackSdlResult) {
+  SDL_Event pushed = Motion(11, 12);
+  ASSERT_EQ(SDL_PushEvent(&pushed), 1) << SDL_GetError();
+  SDL_Event taken{};
+  EXPECT_EQ(sdl.PollEvent(&taken), 1);
+  EXPECT_EQ(taken.type, static_cast<uint32_t>(SDL_MOUSEMOTION));
+  EXPECT_EQ(taken.motion.x, 11);
+  EXPECT_EQ(sdl.PollEvent(&taken), 0);
+}
+
+}  // namespace
