@@ -26,16 +26,19 @@ TEST(Program, StartFailuresPrintTheFailingCallAndExitWithOne) {
   }
 }
 
-TEST(Program, HeadlessRunEndsCleanlyOnTerminate) {
+// The trace is not cut short: the request is read once the trace's 360 frames are done.
+TEST(Program, HeadlessRunEndsCleanlyOnTerminateAfterTheTrace) {
+  const auto started = std::chrono::steady_clock::now();
   CChild program;
   ASSERT_TRUE(program.Start({OVALITH_EXE}, CleanEnvironment({"SDL_VIDEODRIVER=dummy",
                                                               "SDL_RENDER_DRIVER=software"})));
   EXPECT_FALSE(program.Wait(milliseconds(500))) << "ended by itself: "
                                                 << DescribeStatus(program.status);
   program.Signal(SIGTERM);
-  ASSERT_TRUE(program.Wait(milliseconds(10000))) << "no exit after SIGTERM";
+  ASSERT_TRUE(program.Wait(milliseconds(20000))) << "no exit after SIGTERM";
   EXPECT_EQ(DescribeStatus(program.status), "exit 0");
   EXPECT_EQ(program.output, "");
+  EXPECT_GE(std::chrono::steady_clock::now() - started, milliseconds(360 * 20));
 }
 
 }  // namespace

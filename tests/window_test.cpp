@@ -1,23 +1,30 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
 #include "support/child.h"
 #include "support/picture.h"
+#include "support/trace.h"
 #include "support/xserver.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = kScreenWidth;
+constexpr int kHeight = kScreenHeight;
+// The trace alone sleeps 20 ms after each of its 360 frames.
+constexpr milliseconds kTracePauses(360 * 20);
 
 // The real program on an X server of its own, found by its process id once its window is viewable.
 class RealWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+    started = Clock::now();
     ASSERT_TRUE(program.Start({OVALITH_EXE},
                               CleanEnvironment({"DISPLAY=" + server.DisplayName()})));
     window = server.FindWindowOf(program.pid, milliseconds(15000));
@@ -27,38 +34,64 @@ class RealWindow : public ::testing::Test {
 
   // Grabs until the window shows `expected`, or `timeout` passes; returns the last grab.
   std::vector<uint32_t> AwaitPicture(const std::vector<uint32_t>& expected, milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = Clock::now() + timeout;
     std::vector<uint32_t> shown;
     do {
       shown = server.Grab(window, kWidth, kHeight);
       if (shown == expected) break;
       std::this_thread::sleep_for(milliseconds(50));
-    } while (std::chrono::steady_clock::now() < deadline);
+    } while (Clock::now() < deadline);
     return shown;
+  }
+
+  milliseconds SinceStart() const {
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - started);
   }
 
   CXServer server;
   CChild program;
+  Clock::time_point started;
   Window window = 0;
 };
 
-TEST_F(RealWindow, IsTitledOvalithAndShowsOpaqueBlack) {
+TEST_F(RealWindow, IsTitledOvalithAndSized640By480) {
   EXPECT_EQ(server.Title(window), "Ovalith");
   const XWindowAttributes attributes = server.Attributes(window);
   EXPECT_EQ(attributes.width, kWidth);
   EXPECT_EQ(attributes.height, kHeight);
   EXPECT_EQ(attributes.depth, 24);
+}
 
-  const std::vector<uint32_t> black(kWidth * kHeight, 0xFF000000u);
-  EXPECT_EQ(DescribeDifference(AwaitPicture(black, milliseconds(15000)), black, kWidth), "");
+// Part way through, the window shows the picture after some number of whole segments, white on
+// opaque black; at the end, exactly the finished trace, and the program keeps showing it.
+TEST_F(RealWindow, DrawsTheTraceSegmentBySegmentThenShowsTheFinishedPicture) {
+  std::this_thread::sleep_until(started + milliseconds(2500));
+  const std::vector<uint32_t> partial = server.Grab(window, kWidth, kHeight);
+  const long white = std::count(partial.begin(), partial.end(), 0xFFFFFFFFu);
+  EXPECT_GT(white, 0);
+  EXPECT_LT(white, 908);
+  int segments = 0;
+  while (segments < kTraceSegments && TracePicture(segments) != partial) ++segments;
+  EXPECT_LT(segments, kTraceSegments) << "not the picture after any number of segments: "
+                                      << DescribeDifference(partial, TracePicture(), kWidth);
+
+  const std::vector<uint32_t> finished = TracePicture();
+  EXPECT_EQ(DescribeDifference(AwaitPicture(finished, milliseconds(20000)), finished, kWidth), "");
+  EXPECT_GE(SinceStart(), kTracePauses);
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_TRUE(program.Running()) << "ended without a close request: "
+                                 << DescribeStatus(program.status);
+  EXPECT_EQ(DescribeDifference(server.Grab(window, kWidth, kHeight), finished, kWidth), "");
 }
 
 enum class Close { kWindowManager, kTerminate, kInterrupt };
+enum class Moment { kDuringTrace, kDuringWait };
 
-class CloseRequest : public RealWindow, public ::testing::WithParamInterface<Close> {
+class CloseRequest : public RealWindow,
+                     public ::testing::WithParamInterface<std::tuple<Close, Moment>> {
  protected:
   void Request() {
-    switch (GetParam()) {
+    switch (std::get<Close>(GetParam())) {
       case Close::kWindowManager: server.RequestClose(window); break;
       case Close::kTerminate: program.Signal(SIGTERM); break;
       case Close::kInterrupt: program.Signal(SIGINT); break;
@@ -66,25 +99,47 @@ class CloseRequest : public RealWindow, public ::testing::WithParamInterface<Clo
   }
 };
 
-TEST_P(CloseRequest, EndsTheProgramWithStatusZeroAndNoOutput) {
-  std::this_thread::sleep_for(milliseconds(300));
+// A request during the trace waits in the queue until the trace is done; one during the wait
+// ends the program within a few frames. Either way: status 0 and nothing on stdout.
+TEST_P(CloseRequest, EndsTheProgramWithStatusZeroOnlyAfterTheTrace) {
+  const bool duringTrace = std::get<Moment>(GetParam()) == Moment::kDuringTrace;
+  if (duringTrace) {
+    std::this_thread::sleep_until(started + milliseconds(1000));
+  } else {
+    const std::vector<uint32_t> finished = TracePicture();
+    ASSERT_EQ(DescribeDifference(AwaitPicture(finished, milliseconds(20000)), finished, kWidth),
+              "");
+  }
   ASSERT_TRUE(program.Running()) << "ended by itself: " << DescribeStatus(program.status);
+  const milliseconds requested = SinceStart();
   Request();
-  ASSERT_TRUE(program.Wait(milliseconds(15000))) << "still running after the close request";
+  ASSERT_TRUE(program.Wait(milliseconds(20000))) << "still running after the close request";
   EXPECT_EQ(DescribeStatus(program.status), "exit 0");
   EXPECT_EQ(program.output, "");
+  EXPECT_GE(SinceStart(), kTracePauses) << "the trace was cut short";
+  if (!duringTrace) {
+    EXPECT_LT(SinceStart() - requested, milliseconds(3000));
+  }
+}
+
+const char* Name(Close how) {
+  const char* names[] = {"WindowManagerClose", "Sigterm", "Sigint"};
+  return names[static_cast<int>(how)];
+}
+const char* Name(Moment when) { return when == Moment::kDuringTrace ? "DuringTrace" : "DuringWait"; }
+void PrintTo(Close how, std::ostream* out) { *out << Name(how); }
+void PrintTo(Moment when, std::ostream* out) { *out << Name(when); }
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<Close, Moment>>& param) {
+  return std::string(Name(std::get<Close>(param.param))) + Name(std::get<Moment>(param.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, CloseRequest,
-                         ::testing::Values(Close::kWindowManager, Close::kTerminate,
-                                           Close::kInterrupt),
-                         [](const ::testing::TestParamInfo<Close>& param) {
-                           switch (param.param) {
-                             case Close::kWindowManager: return "WindowManagerClose";
-                             case Close::kTerminate: return "Sigterm";
-                             case Close::kInterrupt: return "Sigint";
-                           }
-                           return "";
-                         });
+                         ::testing::Combine(::testing::Values(Close::kWindowManager,
+                                                              Close::kTerminate,
+                                                              Close::kInterrupt),
+                                            ::testing::Values(Moment::kDuringTrace,
+                                                              Moment::kDuringWait)),
+                         CaseName);
 
 }  // namespace

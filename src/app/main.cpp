@@ -2,8 +2,10 @@
 // does nothing elsewhere.
 #include <SDL_main.h>
 
+#include "app/ellipse.h"
 #include "app/system.h"
 #include "gfx/color.h"
+#include "gfx/line.h"
 #include "gfx/screen.h"
 
 namespace {
@@ -12,6 +14,12 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr uint32_t kFramePauseMs = 20;
 constexpr CColor kBackground(0, 0, 0, 255);
+constexpr CColor kTraceColour(255, 255, 255, 255);
+constexpr int kCentreX = 320;
+constexpr int kCentreY = 240;
+constexpr int kRadiusX = 200;
+constexpr int kRadiusY = 100;
+constexpr int kSegments = 360;  // one per degree
 }  // namespace
 
 // The command line is accepted and ignored.
@@ -20,8 +28,20 @@ int main(int /*argc*/, char* /*argv*/[]) {
   screen.CreateBuffer();
   screen.Clear(kBackground);
 
+  // One segment a frame, from the earlier vertex to the later one: ties between two pixels go
+  // towards the end point, so the direction decides some of them. No event is read here; a close
+  // request waits in the queue until the trace is done.
+  CPoint previous = EllipseVertex(0, kCentreX, kCentreY, kRadiusX, kRadiusY);
+  for (int k = 1; k <= kSegments; ++k) {
+    const CPoint current = EllipseVertex(k, kCentreX, kCentreY, kRadiusX, kRadiusY);
+    DrawLine(previous.x, previous.y, current.x, current.y, kTraceColour);
+    screen.Present();
+    sys.Delay(kFramePauseMs);
+    previous = current;
+  }
+
   // The test comes first and the event is read last, so at least one frame is shown after the
-  // drawing, and a quit request is acted on at the first test after the Poll that read it.
+  // trace, and a quit request is acted on at the first test after the Poll that read it.
   while (!sys.QuitRequested()) {
     screen.Present();
     sys.Delay(kFramePauseMs);
