@@ -15,10 +15,11 @@ install_missing_packages() {
     echo "This needs the Debian packages: ${missing[*]}" >&2
     exit 1
   fi
-  echo "Installing ${missing[*]}" >&2
   if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing ${missing[*]}" >&2
     sh -c "$install" >&2 || exit 1
   elif command -v sudo >/dev/null 2>&1; then
+    echo "Installing ${missing[*]} through sudo" >&2
     sudo sh -c "$install" >&2 || exit 1
   else
     echo "Missing packages. Run as root, then try again:" >&2

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Times the real program on an Xvfb of its own: five runs closed about a second after start
+# (they end once the trace is done), then five runs left in the wait loop for five seconds, and
+# prints the median and range (min..max) of each figure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+install_missing_packages "${RUN_PACKAGES[@]}" xvfb x11-utils time libgl1-mesa-dri libglx-mesa0
+
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build build/release --parallel >/dev/null
+program=build/release/ovalith
+runs=5
+wait_seconds=5
+
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+read -r -u "$displayfd" number
+export DISPLAY=":$number"
+
+# "median min..max" of the numbers on standard input.
+summary() {
+  sort -g | awk '{ v[NR] = $1 } END {
+    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%g  (%g..%g)\n", m, v[1], v[NR] }'
+}
+
+# utime + stime of a process, in seconds.
+cpu_seconds() {
+  awk -v hz="$(getconf CLK_TCK)" '{ sub(/.*\) /, ""); print ($12 + $13) / hz }' "/proc/$1/stat"
+}
+
+stats=$(mktemp -d)
+for run in $(seq "$runs"); do
+  /usr/bin/time -v -o "$stats/time.$run" "$program" &
+  timer=$!
+  sleep 1
+  pkill -TERM -P "$timer" -x ovalith
+  wait "$timer"
+done
+
+for run in $(seq "$runs"); do
+  "$program" &
+  pid=$!
+  until xwininfo -name Ovalith >/dev/null 2>&1; do sleep 0.05; done
+  sleep 9  # past the trace's 360 frames
+  before=$(cpu_seconds "$pid")
+  sleep "$wait_seconds"
+  after=$(cpu_seconds "$pid")
+  kill -TERM "$pid"
+  wait "$pid"
+  echo "$before $after" | awk -v s="$wait_seconds" '{ print ($2 - $1) / s }' >>"$stats/waiting"
+done
+
+field() { grep -h "$1" "$stats"/time.* | awk -F': ' '{ print $2 }'; }
+wall() { field 'Elapsed (wall clock)' | awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }'; }
+cpu() { paste <(field 'User time') <(field 'System time') | awk '{ print $1 + $2 }'; }
+
+echo "Runs closed about 1 s after start, median (range) of $runs:"
+echo "  wall time until exit, s:   $(wall | summary)"
+echo "  CPU time (user + sys), s:  $(cpu | summary)"
+echo "  peak resident memory, KiB: $(field 'Maximum resident set size' | summary)"
+echo "Wait loop, $runs runs of $wait_seconds s:"
+echo "  CPU s per s of waiting:    $(summary <"$stats/waiting")"
+rm -r "$stats"
