@@ -4,21 +4,16 @@
 # prints the median and range (min..max) of each figure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/packages.sh
+source scripts/lib.sh
 install_missing_packages "${RUN_PACKAGES[@]}" xvfb x11-utils time libgl1-mesa-dri libglx-mesa0
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build/release --parallel >/dev/null
+build_release
 program=build/release/ovalith
 runs=5
 wait_seconds=5
 
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-read -r -u "$displayfd" number
-export DISPLAY=":$number"
+start_xvfb
+trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
 
 # "median min..max" of the numbers on standard input.
 summary() {

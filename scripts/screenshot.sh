@@ -2,21 +2,16 @@
 # Runs the program on an Xvfb of its own and saves the finished window as docs/ovalith.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/packages.sh
+source scripts/lib.sh
 install_missing_packages "${RUN_PACKAGES[@]}" xvfb x11-utils imagemagick libgl1-mesa-dri \
   libglx-mesa0
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build/release --parallel >/dev/null
+build_release
 
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-read -r -u "$displayfd" number
-export DISPLAY=":$number"
+start_xvfb
 build/release/ovalith &
 program=$!
-trap 'kill "$program" "$xvfb" 2>/dev/null || true' EXIT
+trap 'kill "$program" "$XVFB_PID" 2>/dev/null || true' EXIT
 
 until xwininfo -name Ovalith >/dev/null 2>&1; do sleep 0.1; done
 # The trace takes 360 frames of a little over 20 ms each.

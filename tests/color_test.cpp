@@ -1,9 +1,9 @@
+#include "gfx/color.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
-
-#include "gfx/color.h"
 
 namespace {
 

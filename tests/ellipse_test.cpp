@@ -11,7 +11,7 @@ TEST(EllipseVertex, ThesePixels) {
   const struct {
     int k, x, y;
   } cases[] = {
-      {0, 520, 240},   {1, 519, 241},   {2, 519, 243},   {45, 461, 310}, {90, 319, 339},
+      {0, 520, 240},   {1, 519, 241},   {2, 519, 243},   {45, 461, 310},  {90, 319, 339},
       {135, 178, 310}, {180, 120, 239}, {270, 320, 140}, {359, 519, 238}, {360, 519, 240},
   };
   for (const auto& c : cases) {
@@ -31,17 +31,23 @@ TEST(Trace, FirstAndLastSegments) {
 TEST(Trace, WholePictureFacts) {
   size_t stores = 0;
   std::set<int> white;
-  int minX = 640, maxX = -1, minY = 480, maxY = -1;
+  int minX = 640;
+  int maxX = -1;
+  int minY = 480;
+  int maxY = -1;
   int segmentsChangedByDirection = 0;
   for (int k = 1; k <= kTraceSegments; ++k) {
-    const CPoint a = TraceVertex(k - 1), b = TraceVertex(k);
+    const CPoint a = TraceVertex(k - 1);
+    const CPoint b = TraceVertex(k);
     EXPECT_FALSE(a.x == b.x && a.y == b.y) << "segment " << k << " has zero length";
     const std::vector<int> pixels = TraceSegmentPixels(k);
     stores += pixels.size();
     white.insert(pixels.begin(), pixels.end());
     for (const CPoint p : {a, b}) {
-      minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-      minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
     }
     const std::vector<int> back = TraceSegmentPixels(k, true);
     if (std::set<int>(pixels.begin(), pixels.end()) != std::set<int>(back.begin(), back.end())) {

@@ -1,3 +1,5 @@
+#include "gfx/line.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <set>
 #include <vector>
 
-#include "gfx/line.h"
 #include "gfx/raster_line.h"
 #include "gfx/screen.h"
 
@@ -20,11 +21,13 @@ void PrintTo(const Pixel& p, std::ostream* out) { *out << "(" << p.x << ", " << 
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
+constexpr int kPixels = kWidth * kHeight;
 
 std::vector<Pixel> Plotted(int x0, int y0, int x1, int y1) {
   std::vector<Pixel> pixels;
-  RasterLine(x0, y0, x1, y1, kWidth,
-             [&pixels](int index) { pixels.push_back({index % kWidth, index / kWidth}); });
+  RasterLine(x0, y0, x1, y1, kWidth, [&pixels](int index) {
+    pixels.push_back({index % kWidth, index / kWidth});
+  });
   return pixels;
 }
 
@@ -50,8 +53,7 @@ TEST(RasterLine, PlotsThesePixelsInThisOrder) {
       {"one pixel apart", 520, 240, 519, 241, {{520, 240}, {519, 241}}},
       {"neighbours in a row", 10, 10, 11, 10, {{10, 10}, {11, 10}}},
       {"steep, up and right", 1, 5, 3, 0, {{1, 5}, {1, 4}, {2, 3}, {2, 2}, {3, 1}, {3, 0}}},
-      {"corner to corner row", 639, 479, 635, 479,
-       {{639, 479}, {638, 479}, {637, 479}, {636, 479}, {635, 479}}},
+      {"last row", 639, 479, 636, 479, {{639, 479}, {638, 479}, {637, 479}, {636, 479}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Plotted(c.x0, c.y0, c.x1, c.y1), c.pixels) << c.name;
@@ -60,7 +62,9 @@ TEST(RasterLine, PlotsThesePixelsInThisOrder) {
 
 // The minor coordinate of the pixel at `n` steps along the driving axis: the ideal line's
 // offset n * minor / major rounded to the nearest whole pixel, halves towards the end point.
-int NearestMinorOffset(int n, int major, int minor) { return (2 * n * minor + major) / (2 * major); }
+int NearestMinorOffset(int n, int major, int minor) {
+  return (2 * n * minor + major) / (2 * major);
+}
 
 void ExpectBresenhamProperties(int x0, int y0, int x1, int y1) {
   SCOPED_TRACE(testing::Message() << "(" << x0 << ", " << y0 << ") -> (" << x1 << ", " << y1
@@ -92,7 +96,9 @@ void ExpectBresenhamProperties(int x0, int y0, int x1, int y1) {
 
 // Every slope in every octant: from a centre to each point of a square ring around it.
 TEST(RasterLine, EverySlopeFromACentre) {
-  const int cx = 320, cy = 240, r = 37;
+  const int cx = 320;
+  const int cy = 240;
+  const int r = 37;
   for (int t = -r; t <= r; ++t) {
     ExpectBresenhamProperties(cx, cy, cx + t, cy - r);
     ExpectBresenhamProperties(cx, cy, cx + t, cy + r);
@@ -106,7 +112,10 @@ TEST(RasterLine, RandomLinesAcrossTheScreen) {
   std::uniform_int_distribution<int> x(0, kWidth - 1);
   std::uniform_int_distribution<int> y(0, kHeight - 1);
   for (int i = 0; i < 2000; ++i) {
-    const int x0 = x(random), y0 = y(random), x1 = x(random), y1 = y(random);
+    const int x0 = x(random);
+    const int y0 = y(random);
+    const int x1 = x(random);
+    const int y1 = y(random);
     if (x0 == x1 && y0 == y1) continue;
     ExpectBresenhamProperties(x0, y0, x1, y1);
   }
@@ -114,7 +123,7 @@ TEST(RasterLine, RandomLinesAcrossTheScreen) {
 
 // DrawLine writes the colour into the global screen's buffer at exactly the rasterised pixels.
 TEST(DrawLine, StoresTheColourInTheScreenBuffer) {
-  std::vector<CColor> buffer(kWidth * kHeight, CColor(0u));
+  std::vector<CColor> buffer(kPixels, CColor(0u));
   screen.width = kWidth;
   screen.height = kHeight;
   screen.pixels = buffer.data();
@@ -123,10 +132,11 @@ TEST(DrawLine, StoresTheColourInTheScreenBuffer) {
   DrawLine(9, 9, 9, 9, CColor(255, 255, 255, 255));
   screen.pixels = nullptr;
 
-  std::vector<uint32_t> expected(kWidth * kHeight, 0u);
+  std::vector<uint32_t> expected(kPixels, 0u);
   for (int index : {0, 1, 642, 643, 644}) expected[index] = 0x78123456u;
   for (int y = 476; y <= 479; ++y) expected[y * kWidth + 639] = 0xFFFFFFFFu;
   std::vector<uint32_t> stored;
+  stored.reserve(buffer.size());
   for (CColor c : buffer) stored.push_back(c.value);
   EXPECT_EQ(stored, expected);
 }

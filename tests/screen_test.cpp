@@ -1,15 +1,17 @@
+#include "gfx/screen.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <vector>
 
-#include "gfx/screen.h"
 #include "platform/sdl.h"
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
+constexpr int kPixels = kWidth * kHeight;
 
 TEST(ScreenIndex, RowByRowWithNoGap) {
   CScreen layout;
@@ -35,7 +37,7 @@ class HeadlessScreen : public ::testing::Test {
   void TearDown() override { screen.Close(); }
 
   static std::vector<uint32_t> ReadTarget() {
-    std::vector<uint32_t> target(kWidth * kHeight);
+    std::vector<uint32_t> target(kPixels);
     EXPECT_EQ(SDL_RenderReadPixels(screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
                                    target.data(), kWidth * 4),
               0)
@@ -43,16 +45,16 @@ class HeadlessScreen : public ::testing::Test {
     return target;
   }
   static std::vector<uint32_t> Buffer() {
-    return std::vector<uint32_t>(&screen.pixels[0].value, &screen.pixels[kWidth * kHeight].value);
+    return std::vector<uint32_t>(&screen.pixels[0].value, &screen.pixels[kPixels].value);
   }
 };
 
 TEST_F(HeadlessScreen, NewBufferIsTransparentBlackUntilCleared) {
   screen.CreateBuffer();
-  EXPECT_EQ(Buffer(), std::vector<uint32_t>(kWidth * kHeight, 0x00000000u));
+  EXPECT_EQ(Buffer(), std::vector<uint32_t>(kPixels, 0x00000000u));
 
   screen.Clear(CColor(0, 0, 0, 255));
-  EXPECT_EQ(Buffer(), std::vector<uint32_t>(kWidth * kHeight, 0xFF000000u));
+  EXPECT_EQ(Buffer(), std::vector<uint32_t>(kPixels, 0xFF000000u));
 }
 
 // In buffer mode Clear only writes memory: the render target keeps what it had.
@@ -60,13 +62,13 @@ TEST_F(HeadlessScreen, BufferClearLeavesTheTargetAlone) {
   screen.Clear(CColor(0x10, 0x20, 0x30, 255));
   screen.CreateBuffer();
   screen.Clear(CColor(0xA0, 0xB0, 0xC0, 255));
-  EXPECT_EQ(Buffer(), std::vector<uint32_t>(kWidth * kHeight, 0xFFA0B0C0u));
-  EXPECT_EQ(ReadTarget(), std::vector<uint32_t>(kWidth * kHeight, 0xFF102030u));
+  EXPECT_EQ(Buffer(), std::vector<uint32_t>(kPixels, 0xFFA0B0C0u));
+  EXPECT_EQ(ReadTarget(), std::vector<uint32_t>(kPixels, 0xFF102030u));
 }
 
 TEST_F(HeadlessScreen, DirectClearFillsTheTargetWithTheColour) {
   screen.Clear(CColor(0x12, 0x34, 0x56, 255));
-  EXPECT_EQ(ReadTarget(), std::vector<uint32_t>(kWidth * kHeight, 0xFF123456u));
+  EXPECT_EQ(ReadTarget(), std::vector<uint32_t>(kPixels, 0xFF123456u));
   EXPECT_EQ(screen.pixels, nullptr);
 }
 
@@ -78,10 +80,10 @@ TEST_F(HeadlessScreen, PresentShowsExactlyTheBuffer) {
     int x, y;
     uint32_t colour;
   } marks[] = {
-      {0, 0, 0xFFFF0000u},   {639, 0, 0xFF00FF00u},   {0, 479, 0xFF0000FFu},
+      {0, 0, 0xFFFF0000u},     {639, 0, 0xFF00FF00u}, {0, 479, 0xFF0000FFu},
       {639, 479, 0xFFFFFF00u}, {3, 1, 0xFF123456u},
   };
-  std::vector<uint32_t> expected(kWidth * kHeight, 0xFF000000u);
+  std::vector<uint32_t> expected(kPixels, 0xFF000000u);
   for (const auto& m : marks) {
     screen.SetPixel(m.x, m.y, CColor(m.colour));
     expected[m.y * kWidth + m.x] = m.colour;
@@ -102,7 +104,7 @@ TEST_F(HeadlessScreen, EachPresentUploadsTheCurrentBuffer) {
   screen.Present();
   screen.SetPixel(320, 240, CColor(255, 255, 255, 255));
   screen.Present();
-  std::vector<uint32_t> expected(kWidth * kHeight, 0xFF000000u);
+  std::vector<uint32_t> expected(kPixels, 0xFF000000u);
   expected[240 * kWidth + 320] = 0xFFFFFFFFu;
   EXPECT_EQ(ReadTarget(), expected);
 }

@@ -1,6 +1,7 @@
+#include "app/system.h"
+
 #include <gtest/gtest.h>
 
-#include "app/system.h"
 #include "platform/sdl.h"
 
 namespace {
@@ -60,8 +61,8 @@ class Events : public ::testing::Test {
 
 // Each Poll takes exactly one queued event: the state after each call shows which one it took.
 TEST_F(Events, PollTakesOneEventPerCall) {
-  const SDL_Event queued[] = {Motion(3, 4), OfType(SDL_KEYDOWN), OfType(SDL_QUIT), Motion(7, 8),
-                              OfType(SDL_WINDOWEVENT), Motion(-5, 600)};
+  const SDL_Event queued[] = {Motion(3, 4), OfType(SDL_KEYDOWN),     OfType(SDL_QUIT),
+                              Motion(7, 8), OfType(SDL_WINDOWEVENT), Motion(-5, 600)};
   for (SDL_Event event : queued) ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 
   const struct {
@@ -69,9 +70,9 @@ TEST_F(Events, PollTakesOneEventPerCall) {
     int mouseX, mouseY;
     bool quit;
   } steps[] = {
-      {"the first motion", 3, 4, false},   {"a key press", 3, 4, false},
-      {"the quit request", 3, 4, true},    {"a motion after quit", 7, 8, true},
-      {"a window event", 7, 8, true},      {"a motion outside the window", -5, 600, true},
+      {"the first motion", 3, 4, false}, {"a key press", 3, 4, false},
+      {"the quit request", 3, 4, true},  {"a motion after quit", 7, 8, true},
+      {"a window event", 7, 8, true},    {"a motion outside the window", -5, 600, true},
       {"nothing left", -5, 600, true},
   };
   CSystem system;

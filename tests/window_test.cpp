@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <iostream>
 #include <thread>
 #include <vector>
 
+#include "app/system.h"
+#include "gfx/screen.h"
 #include "support/child.h"
 #include "support/picture.h"
 #include "support/trace.h"
@@ -25,8 +30,8 @@ class RealWindow : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(server.Start()) << "Xvfb did not start";
     started = Clock::now();
-    ASSERT_TRUE(program.Start({OVALITH_EXE},
-                              CleanEnvironment({"DISPLAY=" + server.DisplayName()})));
+    ASSERT_TRUE(
+        program.Start({OVALITH_EXE}, CleanEnvironment({"DISPLAY=" + server.DisplayName()})));
     window = server.FindWindowOf(program.pid, milliseconds(15000));
     ASSERT_NE(window, 0u) << "no window; program " << (program.Running() ? "running" : "ended")
                           << ", stdout: " << program.output;
@@ -84,6 +89,31 @@ TEST_F(RealWindow, DrawsTheTraceSegmentBySegmentThenShowsTheFinishedPicture) {
   EXPECT_EQ(DescribeDifference(server.Grab(window, kWidth, kHeight), finished, kWidth), "");
 }
 
+// Motion events queue up during the trace and are read at one a frame after it, so a close
+// request sent behind a flood of them waits for every one to be read first.
+TEST_F(RealWindow, DrainsAMouseFloodAtOneEventAFrameThenCloses) {
+  constexpr int kMoves = 300;
+  std::this_thread::sleep_until(started + milliseconds(1000));
+  for (int i = 0; i < kMoves; ++i) server.MovePointer(window, 10 + i % 600, 10 + i % 400);
+  server.RequestClose(window);
+  ASSERT_TRUE(program.Wait(milliseconds(40000))) << "still running after the close request";
+  EXPECT_EQ(DescribeStatus(program.status), "exit 0");
+  EXPECT_EQ(program.output, "");
+  EXPECT_GE(SinceStart(), kTracePauses + milliseconds(kMoves * 20))
+      << "the quit request was read before the motion queued ahead of it";
+}
+
+// A window system that goes away must not leave the program hanging.
+TEST_F(RealWindow, EndsOnItsOwnWhenTheXServerDies) {
+  const std::vector<uint32_t> finished = TracePicture();
+  ASSERT_EQ(DescribeDifference(AwaitPicture(finished, milliseconds(20000)), finished, kWidth), "");
+  server.Stop();
+  ASSERT_TRUE(program.Wait(milliseconds(5000))) << "still running 5 s after the X server died";
+  RecordProperty("program_status", DescribeStatus(program.status));
+  std::cout << "after the X server died: " << DescribeStatus(program.status) << "\n";
+  EXPECT_EQ(program.output, "");
+}
+
 enum class Close { kWindowManager, kTerminate, kInterrupt };
 enum class Moment { kDuringTrace, kDuringWait };
 
@@ -126,7 +156,9 @@ const char* Name(Close how) {
   const char* names[] = {"WindowManagerClose", "Sigterm", "Sigint"};
   return names[static_cast<int>(how)];
 }
-const char* Name(Moment when) { return when == Moment::kDuringTrace ? "DuringTrace" : "DuringWait"; }
+const char* Name(Moment when) {
+  return when == Moment::kDuringTrace ? "DuringTrace" : "DuringWait";
+}
 void PrintTo(Close how, std::ostream* out) { *out << Name(how); }
 void PrintTo(Moment when, std::ostream* out) { *out << Name(when); }
 
@@ -136,10 +168,45 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<Close, Moment>>& 
 
 INSTANTIATE_TEST_SUITE_P(Each, CloseRequest,
                          ::testing::Combine(::testing::Values(Close::kWindowManager,
-                                                              Close::kTerminate,
-                                                              Close::kInterrupt),
+                                                              Close::kTerminate, Close::kInterrupt),
                                             ::testing::Values(Moment::kDuringTrace,
                                                               Moment::kDuringWait)),
                          CaseName);
+
+// The screen and the event reader in this process, on a real X server: after a flood of pointer
+// moves and a close request, reading one event at a time ends on the quit request with the
+// position of the last move.
+TEST(EventsFromX, LastMotionReadIsTheLastMove) {
+  CXServer server;
+  ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+  setenv("DISPLAY", server.DisplayName().c_str(), 1);
+  unsetenv("SDL_VIDEODRIVER");
+  screen.Init("Ovalith", kWidth, kHeight);
+  const Window window = server.FindWindowOf(getpid(), milliseconds(15000));
+  ASSERT_NE(window, 0u);
+
+  int lastX = 0;
+  int lastY = 0;
+  for (int i = 0; i < 300; ++i) {
+    lastX = 5 + (i * 7) % 630;
+    lastY = 5 + (i * 3) % 470;
+    server.MovePointer(window, lastX, lastY);
+  }
+  server.RequestClose(window);
+
+  CSystem system;
+  int polls = 0;
+  const auto deadline = Clock::now() + milliseconds(20000);
+  while (!system.QuitRequested() && Clock::now() < deadline) {
+    system.Poll();
+    ++polls;
+    system.Delay(1);
+  }
+  ASSERT_TRUE(system.QuitRequested()) << "no quit request after " << polls << " polls";
+  EXPECT_GT(polls, 300) << "fewer reads than the events queued";
+  EXPECT_EQ(system.mouseX, lastX);
+  EXPECT_EQ(system.mouseY, lastY);
+  screen.Close();
+}
 
 }  // namespace

@@ -6,6 +6,12 @@
 
 CScreen screen;
 
+namespace {
+size_t PixelCount(const CScreen& s) {
+  return static_cast<size_t>(s.width) * static_cast<size_t>(s.height);
+}
+}  // namespace
+
 void CScreen::Init(const char* title, int screenWidth, int screenHeight) {
   sdl.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
   width = screenWidth;
@@ -20,8 +26,8 @@ void CScreen::Init(const char* title, int screenWidth, int screenHeight) {
 void CScreen::CreateBuffer() {
   texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width,
                               height);
-  pixels = new CColor[static_cast<size_t>(width) * static_cast<size_t>(height)];
-  std::fill(pixels, pixels + width * height, CColor(0u));
+  pixels = new CColor[PixelCount(*this)];
+  std::fill(pixels, pixels + PixelCount(*this), CColor(0u));
 }
 
 void CScreen::Clear(CColor colour) {
@@ -30,7 +36,7 @@ void CScreen::Clear(CColor colour) {
     sdl.RenderClear(renderer);
     return;
   }
-  std::fill(pixels, pixels + width * height, colour);
+  std::fill(pixels, pixels + PixelCount(*this), colour);
 }
 
 // The whole buffer is uploaded every time, whether or not anything changed since the last frame.

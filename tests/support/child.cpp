@@ -9,9 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -37,9 +36,11 @@ CChild::~CChild() {
 
 bool CChild::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
 
@@ -103,6 +104,22 @@ bool CChild::Wait(milliseconds timeout) {
 }
 
 void CChild::Signal(int signal) const { kill(pid, signal); }
+
+bool CChild::AwaitHandler(int signal, milliseconds timeout) {
+  const std::string statusFile = "/proc/" + std::to_string(pid) + "/status";
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (Running() && std::chrono::steady_clock::now() < deadline) {
+    std::ifstream file(statusFile);
+    std::string line;
+    while (std::getline(file, line)) {
+      if (line.rfind("SigCgt:", 0) != 0) continue;
+      const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+      if (((caught >> (signal - 1)) & 1u) != 0) return true;
+    }
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return false;
+}
 
 std::string DescribeStatus(int status) {
   if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));

@@ -27,6 +27,9 @@ class CChild {
   bool Wait(milliseconds timeout);
   bool Running();
   void Signal(int signal) const;
+  // Waits until the child has a handler for `signal` (SDL2 installs its own for SIGTERM and
+  // SIGINT in SDL_Init); false if it ended or `timeout` passed first.
+  bool AwaitHandler(int signal, milliseconds timeout);
 
   pid_t pid = -1;
   int status = 0;  // the wait status, once Wait has returned true

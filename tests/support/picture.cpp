@@ -16,8 +16,9 @@ std::string DescribeDifference(const std::vector<uint32_t>& actual,
   }
   if (differing == 0) return "";
   char text[160];
-  std::snprintf(text, sizeof text, "%zu pixels differ, the first at (%zu, %zu): got 0x%08X, want 0x%08X",
-                differing, first % static_cast<size_t>(width), first / static_cast<size_t>(width),
+  std::snprintf(text, sizeof text,
+                "%zu pixels differ, the first at (%zu, %zu): got 0x%08X, want 0x%08X", differing,
+                first % static_cast<size_t>(width), first / static_cast<size_t>(width),
                 actual[first], expected[first]);
   return text;
 }

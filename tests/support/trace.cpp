@@ -19,7 +19,7 @@ std::vector<int> TraceSegmentPixels(int k, bool reversed) {
 }
 
 std::vector<uint32_t> TracePicture(int segments) {
-  std::vector<uint32_t> picture(kScreenWidth * kScreenHeight, 0xFF000000u);
+  std::vector<uint32_t> picture(size_t{kScreenWidth} * kScreenHeight, 0xFF000000u);
   for (int k = 1; k <= segments; ++k) {
     for (int index : TraceSegmentPixels(k)) picture[static_cast<size_t>(index)] = 0xFFFFFFFFu;
   }

@@ -70,20 +70,23 @@ Window CXServer::FindWindowOf(pid_t pid, milliseconds timeout) {
   const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
-    Window root, parent, *children = nullptr;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
     unsigned int count = 0;
     XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
     for (unsigned int i = 0; i < count; ++i) {
-      Atom type;
-      int format;
-      unsigned long items, after;
+      Atom type = 0;
+      int format = 0;
+      unsigned long items = 0;
+      unsigned long after = 0;
       unsigned char* value = nullptr;
-      const bool hasPid = XGetWindowProperty(display, children[i], pidAtom, 0, 1, False,
-                                             XA_CARDINAL, &type, &format, &items, &after,
-                                             &value) == Success &&
-                          items == 1;
-      const bool ours = hasPid && *reinterpret_cast<unsigned long*>(value) ==
-                                      static_cast<unsigned long>(pid);
+      const bool hasPid =
+          XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                             &format, &items, &after, &value) == Success &&
+          items == 1;
+      const bool ours =
+          hasPid && *reinterpret_cast<unsigned long*>(value) == static_cast<unsigned long>(pid);
       if (value != nullptr) XFree(value);
       if (ours && Attributes(children[i]).map_state == IsViewable) {
         const Window found = children[i];

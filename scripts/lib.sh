@@ -1,6 +1,7 @@
-# Sourced by the scripts that build: installs the Debian packages given as arguments that are
-# missing, through apt-get as root or through sudo; with neither, prints the command to run and
-# stops.
+# Sourced by the scripts: installing what is missing, building, and an X server of their own.
+
+# Installs the Debian packages given as arguments that are missing, through apt-get as root or
+# through sudo; with neither, prints the command to run and stops.
 install_missing_packages() {
   local missing=()
   local package
@@ -31,6 +32,24 @@ install_missing_packages() {
 # The packages that building and running the program needs.
 RUN_PACKAGES=(cmake make g++ libsdl2-dev)
 # And those the test suite and benchmarks add: its own X server with software OpenGL for the
-# window tests, and Xlib to look at the window.
+# window tests, Xlib to look at the window, memcheck, and the format and lint checkers.
 TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb libx11-dev
-  libgl1-mesa-dri libglx-mesa0)
+  libgl1-mesa-dri libglx-mesa0 valgrind clang-format clang-tidy)
+
+# Builds the Release program, without tests, into build/release.
+build_release() {
+  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake --build build/release --parallel >/dev/null
+}
+
+# Starts an Xvfb (24-bit) on a display number that it picks among the free ones, exports
+# DISPLAY for it and leaves its process id in XVFB_PID.
+start_xvfb() {
+  local displayfd number
+  exec {displayfd}<> <(:)
+  Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  read -r -u "$displayfd" number
+  exec {displayfd}<&-
+  export DISPLAY=":$number"
+}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Checks the project's sources against .clang-format and .clang-tidy; BUILD_DIR holds the
+# compile_commands.json that clang-tidy reads. Usage: scripts/lint.sh BUILD_DIR
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=$1
+mapfile -t sources < <(find src tests bench -name '*.cpp' -o -name '*.h' | sort)
+mapfile -t units < <(printf '%s\n' "${sources[@]}" | grep '\.cpp$' |
+  grep -v keep_modules_loaded.cpp)
+
+clang-format --dry-run --Werror "${sources[@]}"
+# clang-tidy counts the warnings it filtered out of system headers; only its findings matter.
+printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy -p "$build_dir" --quiet \
+  2> >(grep -v 'warnings generated\.$' >&2)
+echo "clean under clang-format and clang-tidy: ${#sources[@]} files"
