@@ -43,13 +43,25 @@ build_release() {
 }
 
 # Starts an Xvfb (24-bit) on a display number that it picks among the free ones, exports
-# DISPLAY for it and leaves its process id in XVFB_PID.
+# DISPLAY for it and leaves its process id in XVFB_PID. Without -noreset the server resets when
+# its last client leaves, and a program started in that moment finds no display.
 start_xvfb() {
   local displayfd number
   exec {displayfd}<> <(:)
-  Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   XVFB_PID=$!
   read -r -u "$displayfd" number
   exec {displayfd}<&-
   export DISPLAY=":$number"
+}
+
+# Waits up to 30 s for a window titled "Ovalith" on DISPLAY.
+await_window() {
+  local tries
+  for tries in $(seq 300); do
+    xwininfo -name Ovalith >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "no Ovalith window on $DISPLAY" >&2
+  return 1
 }

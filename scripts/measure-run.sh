@@ -39,7 +39,7 @@ done
 for run in $(seq "$runs"); do
   "$program" &
   pid=$!
-  until xwininfo -name Ovalith >/dev/null 2>&1; do sleep 0.05; done
+  await_window
   sleep 9  # past the trace's 360 frames
   before=$(cpu_seconds "$pid")
   sleep "$wait_seconds"

@@ -13,7 +13,7 @@ build/release/ovalith &
 program=$!
 trap 'kill "$program" "$XVFB_PID" 2>/dev/null || true' EXIT
 
-until xwininfo -name Ovalith >/dev/null 2>&1; do sleep 0.1; done
+await_window
 # The trace takes 360 frames of a little over 20 ms each.
 sleep 9
 mkdir -p docs

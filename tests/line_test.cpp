@@ -25,8 +25,8 @@ constexpr int kPixels = kWidth * kHeight;
 
 std::vector<Pixel> Plotted(int x0, int y0, int x1, int y1) {
   std::vector<Pixel> pixels;
-  RasterLine(x0, y0, x1, y1, kWidth, [&pixels](int index) {
-    pixels.push_back({index % kWidth, index / kWidth});
+  RasterLine(x0, y0, x1, y1, kWidth, [&pixels](std::ptrdiff_t index) {
+    pixels.push_back({static_cast<int>(index % kWidth), static_cast<int>(index / kWidth)});
   });
   return pixels;
 }

@@ -70,7 +70,7 @@ TEST_F(RealWindow, IsTitledOvalithAndSized640By480) {
 // Part way through, the window shows the picture after some number of whole segments, white on
 // opaque black; at the end, exactly the finished trace, and the program keeps showing it.
 TEST_F(RealWindow, DrawsTheTraceSegmentBySegmentThenShowsTheFinishedPicture) {
-  std::this_thread::sleep_until(started + milliseconds(2500));
+  std::this_thread::sleep_for(milliseconds(1500));
   const std::vector<uint32_t> partial = server.Grab(window, kWidth, kHeight);
   const long white = std::count(partial.begin(), partial.end(), 0xFFFFFFFFu);
   EXPECT_GT(white, 0);

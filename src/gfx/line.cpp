@@ -5,5 +5,6 @@
 
 void DrawLine(int x0, int y0, int x1, int y1, CColor colour) {
   CColor* const pixels = screen.pixels;
-  RasterLine(x0, y0, x1, y1, screen.width, [pixels, colour](int index) { pixels[index] = colour; });
+  RasterLine(x0, y0, x1, y1, screen.width,
+             [pixels, colour](std::ptrdiff_t index) { pixels[index] = colour; });
 }

@@ -14,7 +14,7 @@ std::vector<int> TraceSegmentPixels(int k, bool reversed) {
   if (reversed) std::swap(from, to);
   std::vector<int> plotted;
   RasterLine(from.x, from.y, to.x, to.y, kScreenWidth,
-             [&plotted](int index) { plotted.push_back(index); });
+             [&plotted](std::ptrdiff_t index) { plotted.push_back(static_cast<int>(index)); });
   return plotted;
 }
 
