@@ -22,10 +22,10 @@ template <typename Plot>
 inline void Driven(std::ptrdiff_t index, int count, std::ptrdiff_t majorStep,
                    std::ptrdiff_t minorStep, int major, int minor, Plot& plot) {
   constexpr int64_t kErrUnit = int64_t{1} << 32;
-  const int64_t straight = 2 * minor * kErrUnit + majorStep;
-  const int64_t diagonal = straight + minorStep - 2 * major * kErrUnit;
+  const int64_t straight = int64_t{2} * minor * kErrUnit + majorStep;
+  const int64_t diagonal = straight + minorStep - int64_t{2} * major * kErrUnit;
   // err starts at -major and has already grown by 2 * minor for the first pixel.
-  int64_t state = (2 * minor - major) * kErrUnit + index;
+  int64_t state = (int64_t{2} * minor - major) * kErrUnit + index;
   for (; count > 0; --count) {
     plot(static_cast<std::ptrdiff_t>(static_cast<uint32_t>(state)));
     const int64_t stepped = state + diagonal;
