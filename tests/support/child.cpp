@@ -43,20 +43,10 @@ bool CChild::Start(const std::vector<std::string>& argv, const std::vector<std::
   envp.reserve(env.size() + 1);
   for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
-
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  std::fflush(nullptr);
-  pid = fork();
-  if (pid == 0) {
-    BecomeChild(fds[0], fds[1]);
+  return Fork([&] {
     execve(args[0], args.data(), envp.data());
     _exit(127);
-  }
-  close(fds[1]);
-  outFd = fds[0];
-  fcntl(outFd, F_SETFL, O_NONBLOCK);
-  return pid > 0;
+  });
 }
 
 bool CChild::Fork(const std::function<void()>& body) {
