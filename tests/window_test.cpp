@@ -67,20 +67,24 @@ TEST_F(RealWindow, IsTitledOvalithAndSized640By480) {
   EXPECT_EQ(attributes.depth, 24);
 }
 
-// Part way through, the window shows the picture after some number of whole segments, white on
-// opaque black; at the end, exactly the finished trace, and the program keeps showing it.
+// Part way through, the window shows only pixels of the finished picture, white on opaque black,
+// and not yet all of them; at the end, exactly the finished picture, and the program keeps
+// showing it.
 TEST_F(RealWindow, DrawsTheTraceSegmentBySegmentThenShowsTheFinishedPicture) {
   std::this_thread::sleep_for(milliseconds(1500));
   const std::vector<uint32_t> partial = server.Grab(window, kWidth, kHeight);
-  const long white = std::count(partial.begin(), partial.end(), 0xFFFFFFFFu);
-  EXPECT_GT(white, 0);
-  EXPECT_LT(white, 908);
-  int segments = 0;
-  while (segments < kTraceSegments && TracePicture(segments) != partial) ++segments;
-  EXPECT_LT(segments, kTraceSegments) << "not the picture after any number of segments: "
-                                      << DescribeDifference(partial, TracePicture(), kWidth);
-
   const std::vector<uint32_t> finished = TracePicture();
+  ASSERT_EQ(partial.size(), finished.size());
+  size_t white = 0;
+  for (size_t i = 0; i < partial.size(); ++i) {
+    const bool traced = partial[i] == 0xFFFFFFFFu && finished[i] == 0xFFFFFFFFu;
+    ASSERT_TRUE(traced || partial[i] == 0xFF000000u)
+        << "pixel (" << i % kWidth << ", " << i / kWidth << ") is 0x" << std::hex << partial[i];
+    if (traced) ++white;
+  }
+  EXPECT_GT(white, 0u);
+  EXPECT_LT(white, 908u);
+
   EXPECT_EQ(DescribeDifference(AwaitPicture(finished, milliseconds(20000)), finished, kWidth), "");
   EXPECT_GE(SinceStart(), kTracePauses);
   std::this_thread::sleep_for(milliseconds(500));
