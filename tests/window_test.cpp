@@ -49,6 +49,12 @@ class RealWindow : public ::testing::Test {
     return shown;
   }
 
+  // Empty once the window shows the finished trace, within the time the trace may take.
+  std::string AwaitFinishedTrace() {
+    const std::vector<uint32_t> finished = TracePicture();
+    return DescribeDifference(AwaitPicture(finished, milliseconds(20000)), finished, kWidth);
+  }
+
   milliseconds SinceStart() const {
     return std::chrono::duration_cast<milliseconds>(Clock::now() - started);
   }
@@ -85,7 +91,7 @@ TEST_F(RealWindow, DrawsTheTraceSegmentBySegmentThenShowsTheFinishedPicture) {
   EXPECT_GT(white, 0u);
   EXPECT_LT(white, 908u);
 
-  EXPECT_EQ(DescribeDifference(AwaitPicture(finished, milliseconds(20000)), finished, kWidth), "");
+  EXPECT_EQ(AwaitFinishedTrace(), "");
   EXPECT_GE(SinceStart(), kTracePauses);
   std::this_thread::sleep_for(milliseconds(500));
   EXPECT_TRUE(program.Running()) << "ended without a close request: "
@@ -109,8 +115,7 @@ TEST_F(RealWindow, DrainsAMouseFloodAtOneEventAFrameThenCloses) {
 
 // A window system that goes away must not leave the program hanging.
 TEST_F(RealWindow, EndsOnItsOwnWhenTheXServerDies) {
-  const std::vector<uint32_t> finished = TracePicture();
-  ASSERT_EQ(DescribeDifference(AwaitPicture(finished, milliseconds(20000)), finished, kWidth), "");
+  ASSERT_EQ(AwaitFinishedTrace(), "");
   server.Stop();
   ASSERT_TRUE(program.Wait(milliseconds(5000))) << "still running 5 s after the X server died";
   RecordProperty("program_status", DescribeStatus(program.status));
@@ -140,9 +145,7 @@ TEST_P(CloseRequest, EndsTheProgramWithStatusZeroOnlyAfterTheTrace) {
   if (duringTrace) {
     std::this_thread::sleep_until(started + milliseconds(1000));
   } else {
-    const std::vector<uint32_t> finished = TracePicture();
-    ASSERT_EQ(DescribeDifference(AwaitPicture(finished, milliseconds(20000)), finished, kWidth),
-              "");
+    ASSERT_EQ(AwaitFinishedTrace(), "");
   }
   ASSERT_TRUE(program.Running()) << "ended by itself: " << DescribeStatus(program.status);
   const milliseconds requested = SinceStart();
