@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Runs a command in a fresh minimal Debian root (debootstrap --variant=minbase) on a clean clone
+# of this repository's committed HEAD, as root, with CI=true and no display: what a new machine
+# of that release sees. By default the command is the README's test command.
+#
+# Usage: scripts/debian-root.sh SUITE [COMMAND...]
+#   SUITE: bookworm (12), trixie (13) or sid (unstable); the numbers work too.
+#
+# The pristine root is made once and kept as a tarball in OVALITH_ROOT_CACHE (default
+# /var/cache/ovalith/roots); each run unpacks a new copy, so nothing carries over between runs.
+# Every process started inside lives in a PID namespace of its own and ends with the command.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+
+case "${1:-}" in
+  12 | bookworm) suite=bookworm ;;
+  13 | trixie) suite=trixie ;;
+  unstable | sid) suite=sid ;;
+  *) echo "usage: scripts/debian-root.sh bookworm|trixie|sid [COMMAND...]" >&2; exit 2 ;;
+esac
+shift
+command_line=${*:-scripts/test.sh}
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Making and entering a Debian root needs root. Run:" >&2
+  echo "  sudo $0 $suite $command_line" >&2
+  exit 1
+fi
+install_missing_packages debootstrap git util-linux
+
+cache=${OVALITH_ROOT_CACHE:-/var/cache/ovalith/roots}
+mirror=${OVALITH_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+pristine="$cache/$suite.tar"
+mkdir -p "$cache"
+if [ ! -s "$pristine" ]; then
+  echo "== making a pristine $suite root" >&2
+  staging=$(mktemp -d "$cache/$suite.XXXXXX")
+  debootstrap --variant=minbase "$suite" "$staging" "$mirror" >&2
+  # The archive copy can serve a Release file past its Valid-Until date; this root is a
+  # throwaway, so it may accept one. The project's own install steps never set this.
+  echo 'Acquire::Check-Valid-Until "false";' >"$staging/etc/apt/apt.conf.d/99ovalith-root"
+  tar -C "$staging" -cf "$pristine.part" .
+  mv "$pristine.part" "$pristine"
+  rm -rf "$staging"
+fi
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/ovalith-$suite.XXXXXX")
+trap 'rm -rf --one-file-system "$root"' EXIT
+tar -C "$root" -xf "$pristine"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+git clone --quiet "$PWD" "$root/src/ovalith"
+
+echo "== in a fresh $suite root: $command_line" >&2
+started=$(date +%s)
+status=0
+unshare --mount --pid --fork --kill-child -- bash -c '
+  set -e
+  root=$1
+  shift
+  mount --make-rprivate /
+  mount -t proc proc "$root/proc"
+  mount -t sysfs sys "$root/sys"
+  mount --rbind /dev "$root/dev"
+  mount -t tmpfs tmpfs "$root/dev/shm"
+  mount -t tmpfs tmpfs "$root/tmp"
+  chmod 1777 "$root/tmp"
+  exec chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    HOME=/root LANG=C.UTF-8 CI=true bash -c "cd /src/ovalith && $1"
+' _ "$root" "$command_line" || status=$?
+echo "== $suite: exit $status after $(( $(date +%s) - started )) s" >&2
+exit "$status"
