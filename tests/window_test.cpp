@@ -65,40 +65,6 @@ class RealWindow : public ::testing::Test {
   Window window = 0;
 };
 
-TEST_F(RealWindow, IsTitledOvalithAndSized640By480) {
-  EXPECT_EQ(server.Title(window), "Ovalith");
-  const XWindowAttributes attributes = server.Attributes(window);
-  EXPECT_EQ(attributes.width, kWidth);
-  EXPECT_EQ(attributes.height, kHeight);
-  EXPECT_EQ(attributes.depth, 24);
-}
-
-// Part way through, the window shows only pixels of the finished picture, white on opaque black,
-// and not yet all of them; at the end, exactly the finished picture, and the program keeps
-// showing it.
-TEST_F(RealWindow, DrawsTheTraceSegmentBySegmentThenShowsTheFinishedPicture) {
-  std::this_thread::sleep_for(milliseconds(1500));
-  const std::vector<uint32_t> partial = server.Grab(window, kWidth, kHeight);
-  const std::vector<uint32_t> finished = TracePicture();
-  ASSERT_EQ(partial.size(), finished.size());
-  size_t white = 0;
-  for (size_t i = 0; i < partial.size(); ++i) {
-    const bool traced = partial[i] == 0xFFFFFFFFu && finished[i] == 0xFFFFFFFFu;
-    ASSERT_TRUE(traced || partial[i] == 0xFF000000u)
-        << "pixel (" << i % kWidth << ", " << i / kWidth << ") is 0x" << std::hex << partial[i];
-    if (traced) ++white;
-  }
-  EXPECT_GT(white, 0u);
-  EXPECT_LT(white, 908u);
-
-  EXPECT_EQ(AwaitFinishedTrace(), "");
-  EXPECT_GE(SinceStart(), kTracePauses);
-  std::this_thread::sleep_for(milliseconds(500));
-  EXPECT_TRUE(program.Running()) << "ended without a close request: "
-                                 << DescribeStatus(program.status);
-  EXPECT_EQ(DescribeDifference(server.Grab(window, kWidth, kHeight), finished, kWidth), "");
-}
-
 // Motion events queue up during the trace and are read at one a frame after it, so a close
 // request sent behind a flood of them waits for every one to be read first.
 TEST_F(RealWindow, DrainsAMouseFloodAtOneEventAFrameThenCloses) {
@@ -122,63 +88,6 @@ TEST_F(RealWindow, EndsOnItsOwnWhenTheXServerDies) {
   std::cout << "after the X server died: " << DescribeStatus(program.status) << "\n";
   EXPECT_EQ(program.output, "");
 }
-
-enum class Close { kWindowManager, kTerminate, kInterrupt };
-enum class Moment { kDuringTrace, kDuringWait };
-
-class CloseRequest : public RealWindow,
-                     public ::testing::WithParamInterface<std::tuple<Close, Moment>> {
- protected:
-  void Request() {
-    switch (std::get<Close>(GetParam())) {
-      case Close::kWindowManager: server.RequestClose(window); break;
-      case Close::kTerminate: program.Signal(SIGTERM); break;
-      case Close::kInterrupt: program.Signal(SIGINT); break;
-    }
-  }
-};
-
-// A request during the trace waits in the queue until the trace is done; one during the wait
-// ends the program within a few frames. Either way: status 0 and nothing on stdout.
-TEST_P(CloseRequest, EndsTheProgramWithStatusZeroOnlyAfterTheTrace) {
-  const bool duringTrace = std::get<Moment>(GetParam()) == Moment::kDuringTrace;
-  if (duringTrace) {
-    std::this_thread::sleep_until(started + milliseconds(1000));
-  } else {
-    ASSERT_EQ(AwaitFinishedTrace(), "");
-  }
-  ASSERT_TRUE(program.Running()) << "ended by itself: " << DescribeStatus(program.status);
-  const milliseconds requested = SinceStart();
-  Request();
-  ASSERT_TRUE(program.Wait(milliseconds(20000))) << "still running after the close request";
-  EXPECT_EQ(DescribeStatus(program.status), "exit 0");
-  EXPECT_EQ(program.output, "");
-  EXPECT_GE(SinceStart(), kTracePauses) << "the trace was cut short";
-  if (!duringTrace) {
-    EXPECT_LT(SinceStart() - requested, milliseconds(3000));
-  }
-}
-
-const char* Name(Close how) {
-  const char* names[] = {"WindowManagerClose", "Sigterm", "Sigint"};
-  return names[static_cast<int>(how)];
-}
-const char* Name(Moment when) {
-  return when == Moment::kDuringTrace ? "DuringTrace" : "DuringWait";
-}
-void PrintTo(Close how, std::ostream* out) { *out << Name(how); }
-void PrintTo(Moment when, std::ostream* out) { *out << Name(when); }
-
-std::string CaseName(const ::testing::TestParamInfo<std::tuple<Close, Moment>>& param) {
-  return std::string(Name(std::get<Close>(param.param))) + Name(std::get<Moment>(param.param));
-}
-
-INSTANTIATE_TEST_SUITE_P(Each, CloseRequest,
-                         ::testing::Combine(::testing::Values(Close::kWindowManager,
-                                                              Close::kTerminate, Close::kInterrupt),
-                                            ::testing::Values(Moment::kDuringTrace,
-                                                              Moment::kDuringWait)),
-                         CaseName);
 
 // The screen and the event reader in this process, on a real X server: after a flood of pointer
 // moves and a close request, reading one event at a time ends on the quit request with the

@@ -1,0 +1,8 @@
+#include "support/display.h"
+
+const std::vector<CDisplayKind>& DisplayKinds() {
+  static const std::vector<CDisplayKind> kinds = {
+      {"Xvfb", MakeXvfbDisplay},
+  };
+  return kinds;
+}

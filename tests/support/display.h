@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/child.h"
+
+// A display server of the test's own, never the user's, with what a window test needs of it:
+// start it, start the program on it, find the program's window, grab what the window shows,
+// close the window as that server's window manager or compositor would, and stop. Each kind
+// lives in a file of its own and is listed once in DisplayKinds().
+class CDisplay {
+ public:
+  CDisplay() = default;
+  CDisplay(const CDisplay&) = delete;
+  CDisplay& operator=(const CDisplay&) = delete;
+  virtual ~CDisplay() = default;
+
+  // Empty when this kind can run here; otherwise the reason it cannot, for the skip message.
+  virtual std::string Unavailable() = 0;
+  // False where the program is no native process of this machine (a Windows build under Wine),
+  // so SIGTERM and SIGINT do not reach it as they would a native program.
+  virtual bool Native() = 0;
+  virtual bool Start() = 0;
+  virtual void Stop() = 0;
+  // Starts this display's build of the program with `arguments`, and `environment` ("NAME=value"
+  // each) on top of what points it at this display.
+  virtual bool Launch(CChild& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment) = 0;
+  // Waits until the launched program's window is shown; false once `timeout` has passed.
+  virtual bool FindWindow(milliseconds timeout) = 0;
+  virtual std::string Title() = 0;
+  virtual int Width() = 0;
+  virtual int Height() = 0;
+  // The window's contents as 0xFFRRGGBB words, row by row; empty if they could not be read.
+  virtual std::vector<uint32_t> Grab() = 0;
+  // The close request of the window system's own, as its close button sends it.
+  virtual void RequestClose() = 0;
+};
+
+struct CDisplayKind {
+  const char* name;
+  std::unique_ptr<CDisplay> (*make)();
+};
+
+const std::vector<CDisplayKind>& DisplayKinds();
+
+std::unique_ptr<CDisplay> MakeXvfbDisplay();
