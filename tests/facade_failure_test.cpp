@@ -6,6 +6,7 @@
 
 #include "platform/sdl.h"
 #include "support/child.h"
+#include "support/sdl_interposer.h"
 
 namespace {
 
@@ -23,13 +24,54 @@ SDL_Texture* HeadlessTexture(SDL_Renderer* renderer) {
 
 struct FailureCase {
   const char* label;
-  std::function<void()> provoke;  // makes the checked SDL2 call fail for real
-  const char* line;
+  std::function<void()> call;
+  std::string line;
 };
 
-// Each checked call, made to fail by SDL2 itself, in a child process so that its exit shows:
-// exactly one line on stdout naming the call and quoting SDL2's error, then status 1.
-TEST(FacadeFailure, PrintsOneLineAndExitsWithOne) {
+// Runs `body` in a child process, so that its exit shows; the child runs on to kBodyReturned
+// if the body returns.
+void ExpectExit(const std::function<void()>& body, const std::string& status,
+                const std::string& output) {
+  CChild child;
+  ASSERT_TRUE(child.Fork(body));
+  ASSERT_TRUE(child.Wait(milliseconds(30000))) << "no exit";
+  EXPECT_EQ(DescribeStatus(child.status), status);
+  EXPECT_EQ(child.output, output);
+}
+
+// Every checked call, made to fail with a known error text at its first call: exactly one line
+// on stdout naming the call and quoting SDL2's error, then status 1. The failure comes before
+// SDL2 sees the arguments, so none are needed.
+TEST(FacadeFailure, EachCheckedCallPrintsOneLineAndExitsWithOne) {
+#define CASE(call, ...)                                                                 \
+  FailureCase {                                                                         \
+#call, [] { sdl.call(__VA_ARGS__); }, "Error in CSDL::" #call                       \
+                                          " : " OVALITH_FAILURE_TEXT("SDL_" #call) "\n" \
+  }
+  const FailureCase cases[] = {
+      CASE(Init, SDL_INIT_TIMER | SDL_INIT_VIDEO),
+      CASE(CreateWindow, "Ovalith", 0, 0, 64, 48, SDL_WINDOW_SHOWN),
+      CASE(CreateRenderer, nullptr, -1, SDL_RENDERER_ACCELERATED),
+      CASE(SetRenderDrawColor, nullptr, 1, 2, 3, 4),
+      CASE(RenderClear, nullptr),
+      CASE(CreateTexture, nullptr, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 64, 48),
+      CASE(UpdateTexture, nullptr, nullptr, nullptr, 256),
+      CASE(RenderCopy, nullptr, nullptr, nullptr, nullptr),
+  };
+#undef CASE
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    ExpectExit(
+        [&c] {
+          setenv(kFailVariable, (std::string("SDL_") + c.label + "@1").c_str(), 1);
+          c.call();
+        },
+        "exit 1", c.line);
+  }
+}
+
+// Failures that SDL2 itself reports in the same words on every version it comes in.
+TEST(FacadeFailure, RealFailuresOfSdlItselfEndTheProcessTheSameWay) {
   const FailureCase cases[] = {
       {"Init",
        [] {
@@ -37,66 +79,32 @@ TEST(FacadeFailure, PrintsOneLineAndExitsWithOne) {
          sdl.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
        },
        "Error in CSDL::Init : bogus not available\n"},
-      {"CreateWindow",
-       [] {
-         setenv("SDL_VIDEODRIVER", "dummy", 1);
-         sdl.Init(SDL_INIT_VIDEO);
-         sdl.CreateWindow("Ovalith", 0, 0, 20000, 48, SDL_WINDOW_SHOWN);
-       },
-       "Error in CSDL::CreateWindow : Window is too large.\n"},
-      {"CreateRenderer",
-       [] {
-         setenv("SDL_VIDEODRIVER", "dummy", 1);
-         unsetenv("SDL_RENDER_DRIVER");
-         sdl.Init(SDL_INIT_VIDEO);
-         SDL_Window* window = sdl.CreateWindow("Ovalith", 0, 0, 64, 48, SDL_WINDOW_SHOWN);
-         sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-       },
-       "Error in CSDL::CreateRenderer : Couldn't find matching render driver\n"},
       {"SetRenderDrawColor", [] { sdl.SetRenderDrawColor(nullptr, 1, 2, 3, 4); },
        "Error in CSDL::SetRenderDrawColor : Parameter 'renderer' is invalid\n"},
       {"RenderClear", [] { sdl.RenderClear(nullptr); },
        "Error in CSDL::RenderClear : Parameter 'renderer' is invalid\n"},
-      {"CreateTexture",
-       [] {
-         sdl.CreateTexture(HeadlessRenderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                           0, 48);
-       },
-       "Error in CSDL::CreateTexture : Texture dimensions can't be 0\n"},
-      {"UpdateTexture",
-       [] {
-         static uint32_t pixels[64 * 48];
-         sdl.UpdateTexture(HeadlessTexture(HeadlessRenderer()), nullptr, pixels, 0);
-       },
-       "Error in CSDL::UpdateTexture : Parameter 'pitch' is invalid\n"},
       {"RenderCopy", [] { sdl.RenderCopy(HeadlessRenderer(), nullptr, nullptr, nullptr); },
        "Error in CSDL::RenderCopy : Parameter 'texture' is invalid\n"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.label);
-    CChild child;
-    ASSERT_TRUE(child.Fork(c.provoke));
-    ASSERT_TRUE(child.Wait(milliseconds(10000))) << "no exit";
-    EXPECT_EQ(DescribeStatus(child.status), "exit 1");
-    EXPECT_EQ(child.output, c.line);
+    ExpectExit(c.call, "exit 1", c.line);
   }
 }
 
 // The same calls, when SDL2 accepts them, return to the caller: the child runs on to its end.
 TEST(FacadeFailure, SucceedingCallsReturn) {
-  CChild child;
-  ASSERT_TRUE(child.Fork([] {
-    SDL_Renderer* renderer = HeadlessRenderer();
-    SDL_Texture* texture = HeadlessTexture(renderer);
-    static uint32_t pixels[64 * 48];
-    sdl.SetRenderDrawColor(renderer, 1, 2, 3, 4);
-    sdl.RenderClear(renderer);
-    sdl.UpdateTexture(texture, nullptr, pixels, 64 * 4);
-    sdl.RenderCopy(renderer, texture, nullptr, nullptr);
-  }));
-  ASSERT_TRUE(child.Wait(milliseconds(10000))) << "no exit";
-  EXPECT_EQ(DescribeStatus(child.status), "exit " + std::to_string(CChild::kBodyReturned));
-  EXPECT_EQ(child.output, "");
+  ExpectExit(
+      [] {
+        SDL_Renderer* renderer = HeadlessRenderer();
+        SDL_Texture* texture = HeadlessTexture(renderer);
+        static uint32_t pixels[64 * 48];
+        sdl.SetRenderDrawColor(renderer, 1, 2, 3, 4);
+        sdl.RenderClear(renderer);
+        sdl.UpdateTexture(texture, nullptr, pixels, 64 * 4);
+        sdl.RenderCopy(renderer, texture, nullptr, nullptr);
+      },
+      "exit " + std::to_string(CChild::kBodyReturned), "");
 }
 
 }  // namespace
