@@ -67,9 +67,9 @@ int SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pi
   OVALITH_INJECT(SDL_UpdateTexture, -1, texture, rect, pixels, pitch);
 }
 
-int SDL_RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source,
-                   const SDL_Rect* destination) {
-  OVALITH_INJECT(SDL_RenderCopy, -1, renderer, texture, source, destination);
+int SDL_RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect,
+                   const SDL_Rect* dstrect) {
+  OVALITH_INJECT(SDL_RenderCopy, -1, renderer, texture, srcrect, dstrect);
 }
 
 void SDL_RenderPresent(SDL_Renderer* renderer) {
