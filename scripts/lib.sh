@@ -31,6 +31,9 @@ install_missing_packages() {
 
 # The packages that building and running the program needs.
 RUN_PACKAGES=(cmake make g++ libsdl2-dev)
+# What running it on a virtual X server adds: the server with software OpenGL, and the tools
+# that find, grab and compare its window.
+VIRTUAL_DISPLAY_PACKAGES=(xvfb libgl1-mesa-dri libglx-mesa0 x11-utils imagemagick libx11-dev)
 # And those the test suite and benchmarks add: its own X server with software OpenGL for the
 # window tests, Xlib to look at the window, memcheck, and the format and lint checkers.
 TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb libx11-dev

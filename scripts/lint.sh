@@ -8,8 +8,11 @@ mapfile -t sources < <(find src tests bench -name '*.cpp' -o -name '*.h' | sort)
 mapfile -t units < <(printf '%s\n' "${sources[@]}" | grep '\.cpp$' |
   grep -v keep_modules_loaded.cpp)
 
-clang-format --dry-run --Werror "${sources[@]}"
+status=0
+clang-format --dry-run --Werror "${sources[@]}" || status=1
 # clang-tidy counts the warnings it filtered out of system headers; only its findings matter.
 printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy -p "$build_dir" --quiet \
-  2> >(grep -v 'warnings generated\.$' >&2)
-echo "clean under clang-format and clang-tidy: ${#sources[@]} files"
+  2> >(grep -v 'warnings generated\.$' >&2) || status=1
+[ "$status" -eq 0 ] || exit 1
+echo "clean under $(clang-format --version | grep -o 'version [0-9.]*' | sed 's/version/clang-format/')" \
+  "and $(clang-tidy --version | grep -o 'version [0-9.]*' | sed 's/version/clang-tidy/'): ${#sources[@]} files"

@@ -43,22 +43,25 @@ void ExpectExit(const std::function<void()>& body, const std::string& status,
 // on stdout naming the call and quoting SDL2's error, then status 1. The failure comes before
 // SDL2 sees the arguments, so none are needed.
 TEST(FacadeFailure, EachCheckedCallPrintsOneLineAndExitsWithOne) {
-#define CASE(call, ...)                                                                 \
-  FailureCase {                                                                         \
-#call, [] { sdl.call(__VA_ARGS__); }, "Error in CSDL::" #call                       \
-                                          " : " OVALITH_FAILURE_TEXT("SDL_" #call) "\n" \
-  }
   const FailureCase cases[] = {
-      CASE(Init, SDL_INIT_TIMER | SDL_INIT_VIDEO),
-      CASE(CreateWindow, "Ovalith", 0, 0, 64, 48, SDL_WINDOW_SHOWN),
-      CASE(CreateRenderer, nullptr, -1, SDL_RENDERER_ACCELERATED),
-      CASE(SetRenderDrawColor, nullptr, 1, 2, 3, 4),
-      CASE(RenderClear, nullptr),
-      CASE(CreateTexture, nullptr, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 64, 48),
-      CASE(UpdateTexture, nullptr, nullptr, nullptr, 256),
-      CASE(RenderCopy, nullptr, nullptr, nullptr, nullptr),
+      {"Init", [] { sdl.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO); }, InjectedFailureLine("Init")},
+      {"CreateWindow", [] { sdl.CreateWindow("Ovalith", 0, 0, 64, 48, SDL_WINDOW_SHOWN); },
+       InjectedFailureLine("CreateWindow")},
+      {"CreateRenderer", [] { sdl.CreateRenderer(nullptr, -1, SDL_RENDERER_ACCELERATED); },
+       InjectedFailureLine("CreateRenderer")},
+      {"SetRenderDrawColor", [] { sdl.SetRenderDrawColor(nullptr, 1, 2, 3, 4); },
+       InjectedFailureLine("SetRenderDrawColor")},
+      {"RenderClear", [] { sdl.RenderClear(nullptr); }, InjectedFailureLine("RenderClear")},
+      {"CreateTexture",
+       [] {
+         sdl.CreateTexture(nullptr, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 64, 48);
+       },
+       InjectedFailureLine("CreateTexture")},
+      {"UpdateTexture", [] { sdl.UpdateTexture(nullptr, nullptr, nullptr, 256); },
+       InjectedFailureLine("UpdateTexture")},
+      {"RenderCopy", [] { sdl.RenderCopy(nullptr, nullptr, nullptr, nullptr); },
+       InjectedFailureLine("RenderCopy")},
   };
-#undef CASE
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.label);
     ExpectExit(

@@ -89,7 +89,8 @@ TEST(Program, NoAcceleratedRendererIsAStartFailure) {
 struct Injection {
   const char* name;
   const char* failing;  // "<SDL function>@<call>"
-  const char* line;     // empty: that call never comes, and the program runs to a clean close
+  const char* call;     // the facade's name for it; null: the call never comes, and the program
+                        // runs to a clean close
 };
 
 void PrintTo(const Injection& injection, std::ostream* out) { *out << injection.name; }
@@ -104,39 +105,35 @@ TEST_P(InjectedFailure, EndsTheProgramWithTheLineAndStatusOne) {
   ASSERT_TRUE(program.Start(
       {OVALITH_EXE}, HeadlessEnvironment({std::string("LD_PRELOAD=") + OVALITH_INTERPOSER,
                                           std::string(kFailVariable) + "=" + injection.failing})));
-  if (*injection.line == '\0') {
+  if (injection.call == nullptr) {
     ASSERT_TRUE(program.AwaitHandler(SIGTERM, milliseconds(60000)))
         << "never ready: " << DescribeStatus(program.status) << ", stdout: " << program.output;
     program.Signal(SIGTERM);
   }
   ASSERT_TRUE(program.Wait(milliseconds(90000))) << "no exit";
-  EXPECT_EQ(DescribeStatus(program.status), *injection.line == '\0' ? "exit 0" : "exit 1");
-  EXPECT_EQ(program.output, injection.line);
+  EXPECT_EQ(DescribeStatus(program.status), injection.call == nullptr ? "exit 0" : "exit 1");
+  EXPECT_EQ(program.output, injection.call == nullptr ? "" : InjectedFailureLine(injection.call));
 }
-
-#define FAILS(call) "Error in CSDL::" #call " : " OVALITH_FAILURE_TEXT("SDL_" #call) "\n"
 
 // The trace presents 360 frames, so present 180 falls in it and present 400 in the wait loop.
 INSTANTIATE_TEST_SUITE_P(
     Each, InjectedFailure,
     ::testing::Values(
-        Injection{"InitAtStart", "SDL_Init@1", FAILS(Init)},
-        Injection{"CreateWindowAtStart", "SDL_CreateWindow@1", FAILS(CreateWindow)},
-        Injection{"CreateRendererAtStart", "SDL_CreateRenderer@1", FAILS(CreateRenderer)},
-        Injection{"CreateTextureAtStart", "SDL_CreateTexture@1", FAILS(CreateTexture)},
-        Injection{"UpdateTextureAtTheFirstFrame", "SDL_UpdateTexture@1", FAILS(UpdateTexture)},
-        Injection{"UpdateTextureMidTrace", "SDL_UpdateTexture@180", FAILS(UpdateTexture)},
-        Injection{"UpdateTextureInTheWaitLoop", "SDL_UpdateTexture@400", FAILS(UpdateTexture)},
-        Injection{"RenderCopyAtTheFirstFrame", "SDL_RenderCopy@1", FAILS(RenderCopy)},
-        Injection{"RenderCopyMidTrace", "SDL_RenderCopy@180", FAILS(RenderCopy)},
-        Injection{"RenderCopyInTheWaitLoop", "SDL_RenderCopy@400", FAILS(RenderCopy)},
+        Injection{"InitAtStart", "SDL_Init@1", "Init"},
+        Injection{"CreateWindowAtStart", "SDL_CreateWindow@1", "CreateWindow"},
+        Injection{"CreateRendererAtStart", "SDL_CreateRenderer@1", "CreateRenderer"},
+        Injection{"CreateTextureAtStart", "SDL_CreateTexture@1", "CreateTexture"},
+        Injection{"UpdateTextureAtTheFirstFrame", "SDL_UpdateTexture@1", "UpdateTexture"},
+        Injection{"UpdateTextureMidTrace", "SDL_UpdateTexture@180", "UpdateTexture"},
+        Injection{"UpdateTextureInTheWaitLoop", "SDL_UpdateTexture@400", "UpdateTexture"},
+        Injection{"RenderCopyAtTheFirstFrame", "SDL_RenderCopy@1", "RenderCopy"},
+        Injection{"RenderCopyMidTrace", "SDL_RenderCopy@180", "RenderCopy"},
+        Injection{"RenderCopyInTheWaitLoop", "SDL_RenderCopy@400", "RenderCopy"},
         // Only a screen without a buffer clears through the renderer, and the program clears
         // its buffer: these two checked calls are never made.
-        Injection{"SetRenderDrawColorIsNeverCalled", "SDL_SetRenderDrawColor@1", ""},
-        Injection{"RenderClearIsNeverCalled", "SDL_RenderClear@1", ""}),
+        Injection{"SetRenderDrawColorIsNeverCalled", "SDL_SetRenderDrawColor@1", nullptr},
+        Injection{"RenderClearIsNeverCalled", "SDL_RenderClear@1", nullptr}),
     [](const ::testing::TestParamInfo<Injection>& param) { return param.param.name; });
-
-#undef FAILS
 
 struct CommandLine {
   const char* name;

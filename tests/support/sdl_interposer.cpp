@@ -35,7 +35,7 @@ Function Real(const char* name) {
 #define OVALITH_INJECT(function, failure, ...)                   \
   static int calls = 0;                                          \
   if (FailsNow(#function, calls)) {                              \
-    SDL_SetError("%s", OVALITH_FAILURE_TEXT(#function));         \
+    SDL_SetError("%s", FailureText(#function).c_str());          \
     return failure;                                              \
   }                                                              \
   static const auto real = Real<decltype(&function)>(#function); \
