@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Checks the project's sources against .clang-format and .clang-tidy; BUILD_DIR holds the
 # compile_commands.json that clang-tidy reads. Usage: scripts/lint.sh BUILD_DIR
+#
+# Both run in the version each Debian release ships (14 on 12, 19 on 13, 21 on unstable), and the
+# suite runs on all three, so the sources are kept a fixed point of every one of them: a
+# construct that two versions of clang-format lay out differently is rewritten until they agree,
+# and a check that a newer clang-tidy adds is obeyed or turned off in .clang-tidy with a reason.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=$1

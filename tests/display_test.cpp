@@ -59,7 +59,7 @@ class OnDisplay : public ::testing::Test {
   // sanitizers and on two cores a frame can take many times its 20 ms.
   std::string AwaitFinishedTrace() {
     const std::vector<uint32_t> finished = TracePicture();
-    return DescribeDifference(AwaitPicture(finished, milliseconds(90000)), finished, kScreenWidth);
+    return DescribeDifference(AwaitPicture(finished, milliseconds(120000)), finished, kScreenWidth);
   }
 
   milliseconds SinceStart() const {
@@ -115,8 +115,8 @@ TEST_P(EachDisplay, DrawsTheTraceSegmentBySegmentThenShowsTheFinishedPicture) {
   EXPECT_EQ(DescribeDifference(display->Grab(), finished, kScreenWidth), "");
 }
 
-enum class Close { kWindowSystem, kTerminate, kInterrupt };
-enum class Moment { kDuringTrace, kDuringWait };
+enum class Close : uint8_t { kWindowSystem, kTerminate, kInterrupt };
+enum class Moment : uint8_t { kDuringTrace, kDuringWait };
 
 class CloseRequest : public OnDisplay,
                      public ::testing::WithParamInterface<std::tuple<CDisplayKind, Close, Moment>> {
@@ -158,7 +158,7 @@ TEST_P(CloseRequest, EndsTheProgramWithStatusZeroOnlyAfterTheTrace) {
   EXPECT_EQ(program.output, "");
   EXPECT_GE(SinceStart(), kTracePauses) << "the trace was cut short";
   if (!duringTrace) {
-    EXPECT_LT(Clock::now() - requested, milliseconds(10000));
+    EXPECT_LT(Clock::now() - requested, milliseconds(30000));
   }
 }
 

@@ -22,9 +22,9 @@ TEST(EllipseVertex, ThesePixels) {
 }
 
 TEST(Trace, FirstAndLastSegments) {
-  EXPECT_EQ(TraceSegmentPixels(1), (std::vector<int>{240 * 640 + 520, 241 * 640 + 519}));
+  EXPECT_EQ(TraceSegmentPixels(1), (std::vector<int>{(240 * 640) + 520, (241 * 640) + 519}));
   EXPECT_EQ(TraceSegmentPixels(360),
-            (std::vector<int>{238 * 640 + 519, 239 * 640 + 519, 240 * 640 + 519}));
+            (std::vector<int>{(238 * 640) + 519, (239 * 640) + 519, (240 * 640) + 519}));
 }
 
 // Only the exact vertex arithmetic and rasteriser reproduce these counts.

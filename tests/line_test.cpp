@@ -134,7 +134,7 @@ TEST(DrawLine, StoresTheColourInTheScreenBuffer) {
 
   std::vector<uint32_t> expected(kPixels, 0u);
   for (int index : {0, 1, 642, 643, 644}) expected[index] = 0x78123456u;
-  for (int y = 476; y <= 479; ++y) expected[y * kWidth + 639] = 0xFFFFFFFFu;
+  for (int y = 476; y <= 479; ++y) expected[(y * kWidth) + 639] = 0xFFFFFFFFu;
   std::vector<uint32_t> stored;
   stored.reserve(buffer.size());
   for (CColor c : buffer) stored.push_back(c.value);

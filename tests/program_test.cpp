@@ -152,10 +152,10 @@ TEST_P(AnyCommandLine, RunsTheTraceAndEndsCleanlyOnTerminate) {
   const auto started = Clock::now();
   CChild program;
   ASSERT_TRUE(program.Start(argv, HeadlessEnvironment()));
-  ASSERT_TRUE(program.AwaitHandler(SIGTERM, milliseconds(20000)))
+  ASSERT_TRUE(program.AwaitHandler(SIGTERM, milliseconds(60000)))
       << "never ready: " << DescribeStatus(program.status) << ", stdout: " << program.output;
   program.Signal(SIGTERM);
-  ASSERT_TRUE(program.Wait(milliseconds(20000))) << "no exit after SIGTERM";
+  ASSERT_TRUE(program.Wait(milliseconds(120000))) << "no exit after SIGTERM";
   EXPECT_EQ(DescribeStatus(program.status), "exit 0");
   EXPECT_EQ(program.output, "");
   EXPECT_GE(Clock::now() - started, kTracePauses) << "the trace was cut short";

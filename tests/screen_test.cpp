@@ -86,13 +86,13 @@ TEST_F(HeadlessScreen, PresentShowsExactlyTheBuffer) {
   std::vector<uint32_t> expected(kPixels, 0xFF000000u);
   for (const auto& m : marks) {
     screen.SetPixel(m.x, m.y, CColor(m.colour));
-    expected[m.y * kWidth + m.x] = m.colour;
+    expected[(m.y * kWidth) + m.x] = m.colour;
     EXPECT_EQ(screen.GetPixel(m.x, m.y).value, m.colour);
   }
   screen.Present();
   const std::vector<uint32_t> shown = ReadTarget();
   for (const auto& m : marks) {
-    EXPECT_EQ(shown[m.y * kWidth + m.x], m.colour) << "(" << m.x << ", " << m.y << ")";
+    EXPECT_EQ(shown[(m.y * kWidth) + m.x], m.colour) << "(" << m.x << ", " << m.y << ")";
   }
   EXPECT_EQ(shown, expected);
 }
@@ -105,7 +105,7 @@ TEST_F(HeadlessScreen, EachPresentUploadsTheCurrentBuffer) {
   screen.SetPixel(320, 240, CColor(255, 255, 255, 255));
   screen.Present();
   std::vector<uint32_t> expected(kPixels, 0xFF000000u);
-  expected[240 * kWidth + 320] = 0xFFFFFFFFu;
+  expected[(240 * kWidth) + 320] = 0xFFFFFFFFu;
   EXPECT_EQ(ReadTarget(), expected);
 }
 

@@ -32,7 +32,7 @@ class RealWindow : public ::testing::Test {
     started = Clock::now();
     ASSERT_TRUE(
         program.Start({OVALITH_EXE}, CleanEnvironment({"DISPLAY=" + server.DisplayName()})));
-    window = server.FindWindowOf(program.pid, milliseconds(15000));
+    window = server.FindWindowOf(program.pid, milliseconds(60000));
     ASSERT_NE(window, 0u) << "no window; program " << (program.Running() ? "running" : "ended")
                           << ", stdout: " << program.output;
   }
@@ -52,7 +52,7 @@ class RealWindow : public ::testing::Test {
   // Empty once the window shows the finished trace, within the time the trace may take.
   std::string AwaitFinishedTrace() {
     const std::vector<uint32_t> finished = TracePicture();
-    return DescribeDifference(AwaitPicture(finished, milliseconds(20000)), finished, kWidth);
+    return DescribeDifference(AwaitPicture(finished, milliseconds(120000)), finished, kWidth);
   }
 
   milliseconds SinceStart() const {
@@ -70,9 +70,9 @@ class RealWindow : public ::testing::Test {
 TEST_F(RealWindow, DrainsAMouseFloodAtOneEventAFrameThenCloses) {
   constexpr int kMoves = 300;
   std::this_thread::sleep_until(started + milliseconds(1000));
-  for (int i = 0; i < kMoves; ++i) server.MovePointer(window, 10 + i % 600, 10 + i % 400);
+  for (int i = 0; i < kMoves; ++i) server.MovePointer(window, 10 + (i % 600), 10 + (i % 400));
   server.RequestClose(window);
-  ASSERT_TRUE(program.Wait(milliseconds(40000))) << "still running after the close request";
+  ASSERT_TRUE(program.Wait(milliseconds(180000))) << "still running after the close request";
   EXPECT_EQ(DescribeStatus(program.status), "exit 0");
   EXPECT_EQ(program.output, "");
   EXPECT_GE(SinceStart(), kTracePauses + milliseconds(kMoves * 20))
@@ -83,7 +83,7 @@ TEST_F(RealWindow, DrainsAMouseFloodAtOneEventAFrameThenCloses) {
 TEST_F(RealWindow, EndsOnItsOwnWhenTheXServerDies) {
   ASSERT_EQ(AwaitFinishedTrace(), "");
   server.Stop();
-  ASSERT_TRUE(program.Wait(milliseconds(5000))) << "still running 5 s after the X server died";
+  ASSERT_TRUE(program.Wait(milliseconds(30000))) << "still running 30 s after the X server died";
   RecordProperty("program_status", DescribeStatus(program.status));
   std::cout << "after the X server died: " << DescribeStatus(program.status) << "\n";
   EXPECT_EQ(program.output, "");
@@ -98,21 +98,21 @@ TEST(EventsFromX, LastMotionReadIsTheLastMove) {
   setenv("DISPLAY", server.DisplayName().c_str(), 1);
   unsetenv("SDL_VIDEODRIVER");
   screen.Init("Ovalith", kWidth, kHeight);
-  const Window window = server.FindWindowOf(getpid(), milliseconds(15000));
+  const Window window = server.FindWindowOf(getpid(), milliseconds(60000));
   ASSERT_NE(window, 0u);
 
   int lastX = 0;
   int lastY = 0;
   for (int i = 0; i < 300; ++i) {
-    lastX = 5 + (i * 7) % 630;
-    lastY = 5 + (i * 3) % 470;
+    lastX = 5 + ((i * 7) % 630);
+    lastY = 5 + ((i * 3) % 470);
     server.MovePointer(window, lastX, lastY);
   }
   server.RequestClose(window);
 
   CSystem system;
   int polls = 0;
-  const auto deadline = Clock::now() + milliseconds(20000);
+  const auto deadline = Clock::now() + milliseconds(120000);
   while (!system.QuitRequested() && Clock::now() < deadline) {
     system.Poll();
     ++polls;

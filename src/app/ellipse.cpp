@@ -13,5 +13,5 @@ CPoint EllipseVertex(int degrees, int centreX, int centreY, int radiusX, int rad
   const float angle = static_cast<float>(degrees * kPi / 180.0);
   const double c = std::cos(static_cast<double>(angle));
   const double s = std::sin(static_cast<double>(angle));
-  return {static_cast<int>(c * radiusX + centreX), static_cast<int>(s * radiusY + centreY)};
+  return {static_cast<int>((c * radiusX) + centreX), static_cast<int>((s * radiusY) + centreY)};
 }

@@ -22,10 +22,10 @@ template <typename Plot>
 inline void Driven(std::ptrdiff_t index, int count, std::ptrdiff_t majorStep,
                    std::ptrdiff_t minorStep, int major, int minor, Plot& plot) {
   constexpr int64_t kErrUnit = int64_t{1} << 32;
-  const int64_t straight = int64_t{2} * minor * kErrUnit + majorStep;
-  const int64_t diagonal = straight + minorStep - int64_t{2} * major * kErrUnit;
+  const int64_t straight = (int64_t{2} * minor * kErrUnit) + majorStep;
+  const int64_t diagonal = straight + minorStep - (int64_t{2} * major * kErrUnit);
   // err starts at -major and has already grown by 2 * minor for the first pixel.
-  int64_t state = (int64_t{2} * minor - major) * kErrUnit + index;
+  int64_t state = (((int64_t{2} * minor) - major) * kErrUnit) + index;
   for (; count > 0; --count) {
     plot(static_cast<std::ptrdiff_t>(static_cast<uint32_t>(state)));
     const int64_t stepped = state + diagonal;
@@ -45,7 +45,7 @@ inline void RasterLine(int x0, int y0, int x1, int y1, int width, Plot&& plot) {
   const int ax = dx < 0 ? -dx : dx;
   const int ay = dy < 0 ? -dy : dy;
   const std::ptrdiff_t rowStep = std::ptrdiff_t{sy} * width;
-  std::ptrdiff_t index = std::ptrdiff_t{y0} * width + x0;
+  std::ptrdiff_t index = (std::ptrdiff_t{y0} * width) + x0;
 
   if (ay == 0) {
     if (ax == 0) return;

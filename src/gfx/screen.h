@@ -24,7 +24,7 @@ class CScreen {
   void Present();
   void Close();
 
-  int Index(int x, int y) const { return x + y * width; }
+  int Index(int x, int y) const { return x + (y * width); }
   void SetPixel(int x, int y, CColor colour) { pixels[Index(x, y)] = colour; }
   CColor GetPixel(int x, int y) const { return pixels[Index(x, y)]; }
 };

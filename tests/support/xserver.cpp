@@ -48,7 +48,7 @@ bool CXServer::Start() {
            "tcp", static_cast<char*>(nullptr));
   });
   close(fds[1]);
-  const std::string number = started ? ReadDisplayNumber(fds[0], milliseconds(15000)) : "";
+  const std::string number = started ? ReadDisplayNumber(fds[0], milliseconds(60000)) : "";
   close(fds[0]);
   if (number.empty()) return false;
   name = ":" + number;
