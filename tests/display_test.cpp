@@ -23,8 +23,9 @@ using Clock = std::chrono::steady_clock;
 // The trace alone sleeps 20 ms after each of its 360 frames.
 constexpr milliseconds kTracePauses(360 * 20);
 
-// The program on a display server of the test's own, of each kind the tests know, found once
-// its window is shown.
+// The program on a display server of the test's own, of each kind the tests know, once its
+// window shows some of the trace: SDL may replace the first window it shows with another, and
+// only the one drawn in is the program's for good.
 class OnDisplay : public ::testing::Test {
  protected:
   void Open(const CDisplayKind& kind, const std::vector<std::string>& arguments = {}) {
@@ -37,6 +38,14 @@ class OnDisplay : public ::testing::Test {
     ASSERT_TRUE(display->FindWindow(milliseconds(60000)))
         << "no window; program " << (program.Running() ? "running" : "ended")
         << ", stdout: " << program.output;
+    const std::vector<uint32_t> black = TracePicture(0);
+    const auto deadline = Clock::now() + milliseconds(60000);
+    do {
+      firstTraced = display->Grab();
+    } while ((firstTraced.empty() || firstTraced == black) && Clock::now() < deadline &&
+             program.Running());
+    ASSERT_EQ(firstTraced.size(), black.size()) << "no picture of 640 x 480";
+    ASSERT_NE(firstTraced, black) << "none of the trace shown";
   }
 
   void TearDown() override {
@@ -68,6 +77,7 @@ class OnDisplay : public ::testing::Test {
 
   std::unique_ptr<CDisplay> display;
   CChild program;
+  std::vector<uint32_t> firstTraced;  // the first grab that showed any of the trace
   Clock::time_point started;
 };
 
@@ -87,14 +97,7 @@ TEST_P(EachDisplay, DrawsTheTraceSegmentBySegmentThenShowsTheFinishedPicture) {
   Open(GetParam());
   if (IsSkipped() || HasFatalFailure()) return;
   const std::vector<uint32_t> finished = TracePicture();
-  const std::vector<uint32_t> black(finished.size(), 0xFF000000u);
-  // The first grab that shows any of the trace, and must show only some of it.
-  std::vector<uint32_t> partial;
-  const auto deadline = Clock::now() + milliseconds(60000);
-  do {
-    partial = display->Grab();
-  } while ((partial.empty() || partial == black) && Clock::now() < deadline && program.Running());
-  ASSERT_EQ(partial.size(), finished.size()) << "no picture of 640 x 480";
+  const std::vector<uint32_t>& partial = firstTraced;
   size_t white = 0;
   for (size_t i = 0; i < partial.size(); ++i) {
     const bool traced = partial[i] == 0xFFFFFFFFu && finished[i] == 0xFFFFFFFFu;
@@ -140,16 +143,8 @@ TEST_P(CloseRequest, EndsTheProgramWithStatusZeroOnlyAfterTheTrace) {
   Open(std::get<CDisplayKind>(GetParam()));
   if (IsSkipped() || HasFatalFailure()) return;
   const bool duringTrace = std::get<Moment>(GetParam()) == Moment::kDuringTrace;
-  if (duringTrace) {
-    // Some of the trace is shown, so the program is in it and past setting up its handlers.
-    const std::vector<uint32_t> black(TracePicture(0));
-    const auto deadline = Clock::now() + milliseconds(60000);
-    while (display->Grab() == black && Clock::now() < deadline) {
-      std::this_thread::sleep_for(milliseconds(20));
-    }
-  } else {
-    ASSERT_EQ(AwaitFinishedTrace(), "");
-  }
+  // Some of the trace is shown, so the program is in it and past setting up its handlers.
+  if (!duringTrace) ASSERT_EQ(AwaitFinishedTrace(), "");
   ASSERT_TRUE(program.Running()) << "ended by itself: " << DescribeStatus(program.status);
   const auto requested = Clock::now();
   Request();

@@ -88,9 +88,12 @@ Window CXServer::FindWindowOf(pid_t pid, milliseconds timeout) {
       const bool ours =
           hasPid && *reinterpret_cast<unsigned long*>(value) == static_cast<unsigned long>(pid);
       if (value != nullptr) XFree(value);
-      if (ours && Attributes(children[i]).map_state == IsViewable) {
+      XWindowAttributes attributes{};
+      if (ours && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+          attributes.map_state == IsViewable) {
         const Window found = children[i];
         XFree(children);
+        owners[found] = pid;
         return found;
       }
     }
@@ -100,7 +103,20 @@ Window CXServer::FindWindowOf(pid_t pid, milliseconds timeout) {
   return 0;
 }
 
+Window CXServer::Current(Window window) {
+  const auto owner = owners.find(window);
+  if (owner == owners.end()) return window;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes) != 0 &&
+      attributes.map_state == IsViewable) {
+    return window;
+  }
+  const Window now = FindWindowOf(owner->second, milliseconds(5000));
+  return now != 0 ? now : window;
+}
+
 std::string CXServer::Title(Window window) {
+  window = Current(window);
   char* title = nullptr;
   if (XFetchName(display, window, &title) == 0 || title == nullptr) return "";
   std::string text = title;
@@ -109,12 +125,14 @@ std::string CXServer::Title(Window window) {
 }
 
 XWindowAttributes CXServer::Attributes(Window window) {
+  window = Current(window);
   XWindowAttributes attributes{};
   XGetWindowAttributes(display, window, &attributes);
   return attributes;
 }
 
 std::vector<uint32_t> CXServer::Grab(Window window, int width, int height) {
+  window = Current(window);
   XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (image == nullptr) return {};
@@ -130,6 +148,7 @@ std::vector<uint32_t> CXServer::Grab(Window window, int width, int height) {
 }
 
 void CXServer::RequestClose(Window window) {
+  window = Current(window);
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
@@ -142,6 +161,7 @@ void CXServer::RequestClose(Window window) {
 }
 
 void CXServer::MovePointer(Window window, int x, int y) {
+  window = Current(window);
   XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
   XFlush(display);
 }

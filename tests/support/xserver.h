@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,10 @@ class CXServer {
   void Stop();
   const std::string& DisplayName() const { return name; }
 
-  // The viewable top-level window of process `pid`, or 0 once `timeout` has passed.
+  // The viewable top-level window of process `pid`, or 0 once `timeout` has passed. SDL may
+  // replace the first window it shows with another (SDL3 does, tens of milliseconds later, when
+  // the renderer is made), so the calls below follow a window found here to the one its process
+  // shows now once it is unmapped or gone.
   Window FindWindowOf(pid_t pid, milliseconds timeout);
   std::string Title(Window window);
   XWindowAttributes Attributes(Window window);
@@ -34,7 +38,12 @@ class CXServer {
   void MovePointer(Window window, int x, int y);
 
  private:
+  // `window`, or, if FindWindowOf found it and it is no longer viewable, the window its process
+  // shows now (waiting a little for it); `window` itself when there is none.
+  Window Current(Window window);
+
   CChild server;
   std::string name;
   Display* display = nullptr;
+  std::map<Window, pid_t> owners;  // each window FindWindowOf returned, and its process
 };
