@@ -144,7 +144,9 @@ TEST_P(CloseRequest, EndsTheProgramWithStatusZeroOnlyAfterTheTrace) {
   if (IsSkipped() || HasFatalFailure()) return;
   const bool duringTrace = std::get<Moment>(GetParam()) == Moment::kDuringTrace;
   // Some of the trace is shown, so the program is in it and past setting up its handlers.
-  if (!duringTrace) ASSERT_EQ(AwaitFinishedTrace(), "");
+  if (!duringTrace) {
+    ASSERT_EQ(AwaitFinishedTrace(), "");
+  }
   ASSERT_TRUE(program.Running()) << "ended by itself: " << DescribeStatus(program.status);
   const auto requested = Clock::now();
   Request();
