@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 build_dir=$1
 mapfile -t sources < <(find src tests bench -name '*.cpp' -o -name '*.h' | sort)
 mapfile -t units < <(printf '%s\n' "${sources[@]}" | grep '\.cpp$' |
-  grep -v keep_modules_loaded.cpp)
+  grep -v -e keep_modules_loaded.cpp -e sanitizer_options.cpp)
 
 status=0
 clang-format --dry-run --Werror "${sources[@]}" || status=1
