@@ -15,7 +15,10 @@ fail() {
 grep -q '^No display found' <<<"$output" || fail "no word that no display was found"
 picture=$(sed -n 's/^The finished window is saved as //p' <<<"$output")
 [ -f "$picture" ] || fail "no saved picture"
-differing=$(compare -metric AE "$picture" docs/ovalith.png null: 2>&1) || true
-[ "$differing" = 0 ] || fail "the saved picture differs from docs/ovalith.png in $differing pixels"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+convert "$picture" -depth 8 "rgb:$work/saved.rgb"
+convert docs/ovalith.png -depth 8 "rgb:$work/finished.rgb"
+cmp -s "$work/saved.rgb" "$work/finished.rgb" || fail "the saved picture is not docs/ovalith.png"
 grep -q 'Ovalith exited with status 0\.$' <<<"$output" || fail "the program did not exit with 0"
 echo "OK"
