@@ -9,6 +9,8 @@
 # The pristine root is made once and kept as a tarball in OVALITH_ROOT_CACHE (default
 # /var/cache/ovalith/roots); each run unpacks a new copy, so nothing carries over between runs.
 # Every process started inside lives in a PID namespace of its own and ends with the command.
+# OVALITH_ROOT_SHARE=DIR, if set, is mounted at /share inside, read and write: the one way for
+# files to pass in or out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -65,8 +67,12 @@ unshare --mount --pid --fork --kill-child -- bash -c '
   mount -t tmpfs tmpfs "$root/dev/shm"
   mount -t tmpfs tmpfs "$root/tmp"
   chmod 1777 "$root/tmp"
+  if [ -n "$2" ]; then
+    mkdir -p "$root/share"
+    mount --bind "$2" "$root/share"
+  fi
   exec chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME=/root LANG=C.UTF-8 CI=true bash -c "cd /src/ovalith && $1"
-' _ "$root" "$command_line" || status=$?
+' _ "$root" "$command_line" "${OVALITH_ROOT_SHARE:-}" || status=$?
 echo "== $suite: exit $status after $(( $(date +%s) - started )) s" >&2
 exit "$status"
