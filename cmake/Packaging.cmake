@@ -9,6 +9,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
 
 # The changelog and the README name the version too; a release that forgets either stops here
 # rather than shipping a package whose changelog describes another version.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS data/changelog README.md LICENSE)
 file(STRINGS data/changelog changelog_head LIMIT_COUNT 1)
 string(REGEX MATCH "^ovalith \\(([^)]+)\\)" changelog_head "${changelog_head}")
 if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
