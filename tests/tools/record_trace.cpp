@@ -68,7 +68,8 @@ std::vector<uint32_t> Grab(Display* display, Window window) {
 bool IsPartOf(const std::vector<uint32_t>& shown, const std::vector<uint32_t>& finished) {
   if (shown.size() != finished.size()) return false;
   for (size_t i = 0; i < shown.size(); ++i) {
-    if (shown[i] != kBlack && !(shown[i] == kWhite && finished[i] == kWhite)) return false;
+    const bool traced = shown[i] == kWhite && finished[i] == kWhite;
+    if (!traced && shown[i] != kBlack) return false;
   }
   return true;
 }
