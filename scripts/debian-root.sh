@@ -9,6 +9,8 @@
 # The pristine root is made once and kept as a tarball in OVALITH_ROOT_CACHE (default
 # /var/cache/ovalith/roots); each run unpacks a new copy, so nothing carries over between runs.
 # Every process started inside lives in a PID namespace of its own and ends with the command.
+# OVALITH_ROOT_SHARE=DIR, if set, is mounted at /share inside, read and write: the one way for
+# files to pass in or out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -48,6 +50,9 @@ fi
 root=$(mktemp -d "${TMPDIR:-/tmp}/ovalith-$suite.XXXXXX")
 trap 'rm -rf --one-file-system "$root"' EXIT
 tar -C "$root" -xf "$pristine"
+# mktemp made the staging directory, and so the root itself, 0700: no user but root could reach
+# a file, and apt's _apt and man-db's man would fail where a real system lets them through.
+chmod 755 "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 git clone --quiet "$PWD" "$root/src/ovalith"
 
@@ -65,8 +70,12 @@ unshare --mount --pid --fork --kill-child -- bash -c '
   mount -t tmpfs tmpfs "$root/dev/shm"
   mount -t tmpfs tmpfs "$root/tmp"
   chmod 1777 "$root/tmp"
+  if [ -n "$2" ]; then
+    mkdir -p "$root/share"
+    mount --bind "$2" "$root/share"
+  fi
   exec chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME=/root LANG=C.UTF-8 CI=true bash -c "cd /src/ovalith && $1"
-' _ "$root" "$command_line" || status=$?
+' _ "$root" "$command_line" "${OVALITH_ROOT_SHARE:-}" || status=$?
 echo "== $suite: exit $status after $(( $(date +%s) - started )) s" >&2
 exit "$status"

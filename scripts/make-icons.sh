@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Makes the desktop icons, data/icons/hicolor/<size>/apps/ovalith.png, from a screenshot of the
+# real window: scripts/screenshot.sh grabs the finished picture into docs/ovalith.png. Each icon
+# is its middle 480 x 480 square, which holds the whole ellipse, scaled down; the levels are
+# then stretched, or the one-pixel line would fade to near black at the small sizes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+install_missing_packages imagemagick
+
+scripts/screenshot.sh
+for size in 16 32 48 64 128 256; do
+  dir="data/icons/hicolor/${size}x${size}/apps"
+  mkdir -p "$dir"
+  # No time stamps in the files, so that the same picture makes the same icons.
+  convert docs/ovalith.png -gravity center -crop 480x480+0+0 +repage -filter Lanczos \
+    -resize "${size}x${size}" -auto-level -depth 8 -strip -define png:exclude-chunks=date,time \
+    "$dir/ovalith.png"
+done
+echo "wrote data/icons/hicolor/*/apps/ovalith.png"
