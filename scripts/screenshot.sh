@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
-# Runs the program on an Xvfb of its own and saves the finished window as docs/ovalith.png.
+# Runs the program on an Xvfb of its own and saves the finished window as docs/ovalith.png. The
+# recorder (tests/tools/record_trace.cpp) watches the window until it shows the whole trace, so
+# the grab waits for the picture itself, however fast the machine is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
-install_missing_packages "${RUN_PACKAGES[@]}" xvfb x11-utils imagemagick libgl1-mesa-dri \
-  libglx-mesa0
+install_missing_packages "${TEST_PACKAGES[@]}"
 
-build_release
+cmake -S . -B build/tools -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+cmake --build build/tools --parallel --target ovalith ovalith_record_trace >/dev/null
+frames=build/screenshot
+rm -rf "$frames"
+mkdir -p "$frames"
 
 start_xvfb
-build/release/ovalith &
+build/tools/ovalith &
 program=$!
 trap 'kill "$program" "$XVFB_PID" 2>/dev/null || true' EXIT
-
-await_window
-# The trace takes 360 frames of a little over 20 ms each.
-sleep 9
-mkdir -p docs
-import -window Ovalith docs/ovalith.png
+build/tools/tests/ovalith_record_trace "$frames" 250
 kill -TERM "$program"
 wait "$program"
+
+taken=("$frames"/frame-*.ppm)
+mkdir -p docs
+convert "${taken[-1]}" docs/ovalith.png
 echo "wrote docs/ovalith.png"
