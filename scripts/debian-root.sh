@@ -48,6 +48,9 @@ fi
 root=$(mktemp -d "${TMPDIR:-/tmp}/ovalith-$suite.XXXXXX")
 trap 'rm -rf --one-file-system "$root"' EXIT
 tar -C "$root" -xf "$pristine"
+# mktemp made the staging directory, and so the root itself, 0700: no user but root could reach
+# a file, and apt's _apt and man-db's man would fail where a real system lets them through.
+chmod 755 "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 git clone --quiet "$PWD" "$root/src/ovalith"
 
