@@ -32,9 +32,10 @@ install_missing_packages() {
 # The packages that building and running the program needs.
 RUN_PACKAGES=(cmake make g++ libsdl2-dev)
 # And those the test suite and benchmarks add: its own X server with software OpenGL for the
-# window tests, Xlib to look at the window, memcheck, and the format and lint checkers.
+# window tests, Xlib to look at the window, sway and grim for the native Wayland ones, memcheck,
+# and the format and lint checkers.
 TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb libx11-dev
-  libgl1-mesa-dri libglx-mesa0 valgrind clang-format clang-tidy)
+  libgl1-mesa-dri libglx-mesa0 sway grim valgrind clang-format clang-tidy)
 
 # Builds the Release program, without tests, into build/release.
 build_release() {
