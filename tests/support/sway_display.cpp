@@ -1,5 +1,6 @@
 #include "support/sway_display.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -43,6 +44,11 @@ std::string FindExecutable(const std::string& name) {
 
 bool AsRoot() { return geteuid() == 0; }
 
+// Gives a file of the test's to nobody when the test runs as root; true if nothing failed.
+bool HandOver(const std::string& path) {
+  return !AsRoot() || chown(path.c_str(), kNobody, kNobody) == 0;
+}
+
 // The command line that runs `argv` as nobody when this process is root; setpriv execs, so the
 // process keeps the id it was started with.
 std::vector<std::string> Unprivileged(std::vector<std::string> argv) {
@@ -53,7 +59,7 @@ std::vector<std::string> Unprivileged(std::vector<std::string> argv) {
   return argv;
 }
 
-// Runs a tool to its end; its stdout, or false if it failed or hung.
+// Runs a tool to its end and keeps its stdout; false if it failed or hung.
 bool Run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
          std::string& output) {
   CChild tool;
@@ -94,6 +100,18 @@ const CJson* FindView(const CJson& node, pid_t pid) {
   return nullptr;
 }
 
+#ifdef __SANITIZE_ADDRESS__
+// SDL2 itself, 2.26 and 2.32, never frees the display-mode list that it builds from a Wayland
+// output's wl_output events in SDL_Init, nor a few small blocks with it: under a kilobyte, once a
+// run, all allocated inside libSDL2. sdl2-compat over SDL3, which reports 2.32.50 or later
+// (2.32.74 on Debian unstable), frees them.
+bool SdlKeepsWaylandOutputs() {
+  SDL_version version;
+  SDL_GetVersion(&version);
+  return SDL_VERSIONNUM(version.major, version.minor, version.patch) < SDL_VERSIONNUM(2, 32, 50);
+}
+#endif
+
 }  // namespace
 
 CSwayDisplay::~CSwayDisplay() { Stop(); }
@@ -117,10 +135,8 @@ bool CSwayDisplay::Start() {
   std::error_code failed;
   fs::copy_file(OVALITH_EXE, directory + "/ovalith", failed);
   if (failed) return false;
-  if (AsRoot()) {
-    for (const std::string& path : {directory, config, directory + "/ovalith"}) {
-      if (chown(path.c_str(), kNobody, kNobody) != 0) return false;
-    }
+  for (const std::string& path : {directory, config, directory + "/ovalith"}) {
+    if (!HandOver(path)) return false;
   }
 
   const char* path = std::getenv("PATH");
@@ -180,6 +196,16 @@ bool CSwayDisplay::Launch(CChild& program, const std::vector<std::string>& argum
   }
   env.push_back("XDG_RUNTIME_DIR=" + directory);
   env.push_back("WAYLAND_DISPLAY=" + waylandSocket);
+#ifdef __SANITIZE_ADDRESS__
+  // LeakSanitizer passes over leaks made inside libSDL2 only where SDL2 keeps its outputs, and only
+  // on this display: on Xvfb it checks SDL2 in full.
+  if (SdlKeepsWaylandOutputs()) {
+    const std::string suppressions = directory + "/leak-suppressions";
+    std::ofstream(suppressions) << "leak:libSDL2-2.0.so.0\n";
+    if (!HandOver(suppressions)) return false;
+    env.push_back("LSAN_OPTIONS=suppressions=" + suppressions);
+  }
+#endif
   env.insert(env.end(), environment.begin(), environment.end());
   const bool started = program.Start(Unprivileged(argv), env);
   pid = program.pid;
