@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,7 +8,7 @@
 // A parsed JSON value, enough for reading a compositor's answers: no dependency for a few
 // lookups in a tree.
 struct CJson {
-  enum class Type { kNull, kBool, kNumber, kString, kArray, kObject };
+  enum class Type : uint8_t { kNull, kBool, kNumber, kString, kArray, kObject };
 
   // False, leaving `value` unspecified, when `text` is not one whole JSON value.
   static bool Parse(const std::string& text, CJson& value);

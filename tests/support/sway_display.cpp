@@ -83,7 +83,7 @@ std::vector<uint32_t> DecodePpm(const std::string& data, int width, int height) 
   if (data.size() - start != count * 3) return {};
   std::vector<uint32_t> pixels(count);
   for (size_t i = 0; i < count; ++i) {
-    const auto* rgb = reinterpret_cast<const unsigned char*>(data.data() + start + i * 3);
+    const auto* rgb = reinterpret_cast<const unsigned char*>(data.data() + start + (i * 3));
     pixels[i] = 0xFF000000u | (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
   }
   return pixels;
