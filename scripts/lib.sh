@@ -35,10 +35,10 @@ RUN_PACKAGES=(cmake make g++ libsdl2-dev)
 # that find, grab and compare its window.
 VIRTUAL_DISPLAY_PACKAGES=(xvfb libgl1-mesa-dri libglx-mesa0 x11-utils imagemagick libx11-dev)
 # And those the test suite and benchmarks add: its own X server with software OpenGL for the
-# window tests, Xlib to look at the window, memcheck, the format and lint checkers, and
-# ImageMagick to decode the committed pictures.
+# window tests, Xlib to look at the window, sway and grim for the native Wayland ones, memcheck,
+# the format and lint checkers, and ImageMagick to decode the committed pictures.
 TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb libx11-dev
-  libgl1-mesa-dri libglx-mesa0 valgrind clang-format clang-tidy imagemagick)
+  libgl1-mesa-dri libglx-mesa0 sway grim valgrind clang-format clang-tidy imagemagick)
 
 # Builds the Release program, without tests, into build/release.
 build_release() {

@@ -1,0 +1,282 @@
+#include "support/sway_display.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Debian's nobody, whom sway accepts and who can reach nothing of the user's.
+constexpr uid_t kNobody = 65534;
+// Long enough for a swaymsg or grim on a loaded machine; they answer in milliseconds.
+constexpr milliseconds kToolCeiling(30000);
+
+// No bar, background or dialogs start; `[shell=".*"]` matches every window, native or not.
+constexpr const char* kConfig =
+    "xwayland disable\n"
+    "output * mode 1024x768 scale 1\n"
+    "for_window [shell=\".*\"] floating enable\n"
+    "swaynag_command -\n";
+
+std::string FindExecutable(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+  std::string directory;
+  while (std::getline(directories, directory, ':')) {
+    const fs::path candidate = fs::path(directory) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
+}
+
+bool AsRoot() { return geteuid() == 0; }
+
+// Gives a file of the test's to nobody when the test runs as root; true if nothing failed.
+bool HandOver(const std::string& path) {
+  return !AsRoot() || chown(path.c_str(), kNobody, kNobody) == 0;
+}
+
+// The command line that runs `argv` as nobody when this process is root; setpriv execs, so the
+// process keeps the id it was started with.
+std::vector<std::string> Unprivileged(std::vector<std::string> argv) {
+  if (!AsRoot()) return argv;
+  const std::string id = std::to_string(kNobody);
+  argv.insert(argv.begin(),
+              {FindExecutable("setpriv"), "--reuid=" + id, "--regid=" + id, "--clear-groups"});
+  return argv;
+}
+
+// Runs a tool to its end and keeps its stdout; false if it failed or hung.
+bool Run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+         std::string& output) {
+  CChild tool;
+  if (!tool.Start(argv, env) || !tool.Wait(kToolCeiling)) return false;
+  output = std::move(tool.output);
+  return WIFEXITED(tool.status) && WEXITSTATUS(tool.status) == 0;
+}
+
+// grim's binary PPM: "P6", the size and 255, then three bytes a pixel.
+std::vector<uint32_t> DecodePpm(const std::string& data, int width, int height) {
+  std::istringstream in(data);
+  std::string magic;
+  int w = 0;
+  int h = 0;
+  int maximum = 0;
+  in >> magic >> w >> h >> maximum;
+  in.get();
+  if (!in || magic != "P6" || w != width || h != height || maximum != 255) return {};
+  const auto start = static_cast<size_t>(in.tellg());
+  const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+  if (data.size() - start != count * 3) return {};
+  std::vector<uint32_t> pixels(count);
+  for (size_t i = 0; i < count; ++i) {
+    const auto* rgb = reinterpret_cast<const unsigned char*>(data.data() + start + (i * 3));
+    pixels[i] = 0xFF000000u | (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
+  }
+  return pixels;
+}
+
+// The view of process `pid` under `node`, or nullptr.
+const CJson* FindView(const CJson& node, pid_t pid) {
+  if (node["pid"].type == CJson::Type::kNumber && node["pid"].Int() == pid) return &node;
+  for (const char* children : {"nodes", "floating_nodes"}) {
+    for (const CJson& child : node[children].items) {
+      if (const CJson* view = FindView(child, pid)) return view;
+    }
+  }
+  return nullptr;
+}
+
+#ifdef __SANITIZE_ADDRESS__
+// SDL2 itself, 2.26 and 2.32, never frees the display-mode list that it builds from a Wayland
+// output's wl_output events in SDL_Init, nor a few small blocks with it: under a kilobyte, once a
+// run, all allocated inside libSDL2. sdl2-compat over SDL3, which reports 2.32.50 or later
+// (2.32.74 on Debian unstable), frees them.
+bool SdlKeepsWaylandOutputs() {
+  SDL_version version;
+  SDL_GetVersion(&version);
+  return SDL_VERSIONNUM(version.major, version.minor, version.patch) < SDL_VERSIONNUM(2, 32, 50);
+}
+#endif
+
+}  // namespace
+
+CSwayDisplay::~CSwayDisplay() { Stop(); }
+
+std::string CSwayDisplay::Unavailable() {
+  std::vector<std::string> tools = {"sway", "swaymsg", "grim"};
+  if (AsRoot()) tools.emplace_back("setpriv");
+  for (const std::string& tool : tools) {
+    if (FindExecutable(tool).empty()) return tool + " is not installed";
+  }
+  return "";
+}
+
+bool CSwayDisplay::Start() {
+  std::string pattern = (fs::temp_directory_path() / "ovalith-sway.XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return false;
+  directory = pattern;
+  const std::string config = directory + "/config";
+  std::ofstream(config) << kConfig;
+  // nobody may not be able to reach the build tree.
+  std::error_code failed;
+  fs::copy_file(OVALITH_EXE, directory + "/ovalith", failed);
+  if (failed) return false;
+  for (const std::string& path : {directory, config, directory + "/ovalith"}) {
+    if (!HandOver(path)) return false;
+  }
+
+  const char* path = std::getenv("PATH");
+  const std::vector<std::string> env = {
+      std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin"),
+      "HOME=" + directory,
+      "XDG_RUNTIME_DIR=" + directory,
+      "WLR_BACKENDS=headless",
+      "WLR_RENDERER=pixman",
+      "WLR_LIBINPUT_NO_DEVICES=1",
+  };
+  if (!sway.Start(Unprivileged({FindExecutable("sway"), "-c", config}), env)) return false;
+
+  // Sway makes its Wayland socket, then its IPC socket, and answers on the latter only once its
+  // output is up.
+  const auto deadline = Clock::now() + milliseconds(30000);
+  while (Clock::now() < deadline && sway.Running()) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory, failed)) {
+      const std::string name = entry.path().filename().string();
+      if (!entry.is_socket()) continue;
+      if (name.rfind("sway-ipc.", 0) == 0) ipcSocket = entry.path().string();
+      if (name.rfind("wayland-", 0) == 0) waylandSocket = name;
+    }
+    CJson outputs;
+    if (!ipcSocket.empty() && !waylandSocket.empty() && Ask({"-t", "get_outputs"}, outputs) &&
+        !outputs.items.empty() && outputs.items[0]["active"].boolean) {
+      const std::vector<uint32_t> corner = Capture(0, 0, 1, 1);
+      if (corner.empty()) return false;
+      background = corner[0];
+      return true;
+    }
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return false;
+}
+
+void CSwayDisplay::Stop() {
+  if (sway.pid > 0 && sway.Running()) {
+    sway.Signal(SIGTERM);
+    sway.Wait(milliseconds(5000));
+  }
+  if (!directory.empty()) {
+    std::error_code ignored;
+    fs::remove_all(directory, ignored);
+    directory.clear();
+  }
+}
+
+bool CSwayDisplay::Launch(CChild& program, const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& environment) {
+  std::vector<std::string> argv = {directory + "/ovalith"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  // What a Wayland session sets: its runtime directory and the compositor's socket name there.
+  std::vector<std::string> env;
+  for (std::string& entry : CleanEnvironment({})) {
+    if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(std::move(entry));
+  }
+  env.push_back("XDG_RUNTIME_DIR=" + directory);
+  env.push_back("WAYLAND_DISPLAY=" + waylandSocket);
+#ifdef __SANITIZE_ADDRESS__
+  // LeakSanitizer passes over leaks made inside libSDL2 only where SDL2 keeps its outputs, and only
+  // on this display: on Xvfb it checks SDL2 in full.
+  if (SdlKeepsWaylandOutputs()) {
+    const std::string suppressions = directory + "/leak-suppressions";
+    std::ofstream(suppressions) << "leak:libSDL2-2.0.so.0\n";
+    if (!HandOver(suppressions)) return false;
+    env.push_back("LSAN_OPTIONS=suppressions=" + suppressions);
+  }
+#endif
+  env.insert(env.end(), environment.begin(), environment.end());
+  const bool started = program.Start(Unprivileged(argv), env);
+  pid = program.pid;
+  return started;
+}
+
+bool CSwayDisplay::Ask(const std::vector<std::string>& message, CJson& answer) {
+  std::vector<std::string> argv = {FindExecutable("swaymsg"), "-s", ipcSocket, "-r"};
+  argv.insert(argv.end(), message.begin(), message.end());
+  std::string output;
+  return Run(argv, {}, output) && CJson::Parse(output, answer);
+}
+
+CJson CSwayDisplay::Window() {
+  CJson tree;
+  if (!Ask({"-t", "get_tree"}, tree)) return {};
+  const CJson* view = FindView(tree, pid);
+  return view != nullptr ? *view : CJson();
+}
+
+// A new window is in the tree before it is on the output: sway holds it back until the program
+// acknowledges the size and focus it was given, which the program does only when it reads events,
+// after the trace; sway gives up waiting after a fraction of a second. Until then the output's
+// background shows where the window will be.
+bool CSwayDisplay::FindWindow(milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    if (Window()["visible"].boolean) {
+      const std::vector<uint32_t> shown = Grab();
+      if (std::any_of(shown.begin(), shown.end(),
+                      [&](uint32_t pixel) { return pixel != background; })) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return false;
+}
+
+std::string CSwayDisplay::Title() { return Window()["name"].text; }
+int CSwayDisplay::Width() { return Window()["window_rect"]["width"].Int(); }
+int CSwayDisplay::Height() { return Window()["window_rect"]["height"].Int(); }
+std::string CSwayDisplay::Shell() { return Window()["shell"].text; }
+
+// The content's place on the output is the container's plus the content's inside it, so any
+// border sway draws stays out of the grab.
+std::vector<uint32_t> CSwayDisplay::Grab() {
+  const CJson window = Window();
+  const CJson& outer = window["rect"];
+  const CJson& inner = window["window_rect"];
+  return Capture(outer["x"].Int() + inner["x"].Int(), outer["y"].Int() + inner["y"].Int(),
+                 inner["width"].Int(), inner["height"].Int());
+}
+
+std::vector<uint32_t> CSwayDisplay::Capture(int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  const std::string geometry = std::to_string(x) + "," + std::to_string(y) + " " +
+                               std::to_string(width) + "x" + std::to_string(height);
+  std::string ppm;
+  if (!Run({FindExecutable("grim"), "-t", "ppm", "-g", geometry, "-"},
+           {"XDG_RUNTIME_DIR=" + directory, "WAYLAND_DISPLAY=" + waylandSocket}, ppm)) {
+    return {};
+  }
+  return DecodePpm(ppm, width, height);
+}
+
+void CSwayDisplay::RequestClose() {
+  CJson answer;
+  if (!Ask({"[pid=" + std::to_string(pid) + "] kill"}, answer)) {
+    ADD_FAILURE() << "sway found no window of process " << pid << " to close";
+  }
+}
+
+std::unique_ptr<CDisplay> MakeSwayDisplay() { return std::make_unique<CSwayDisplay>(); }
