@@ -197,14 +197,17 @@ bool CSwayDisplay::Launch(CChild& program, const std::vector<std::string>& argum
   env.push_back("XDG_RUNTIME_DIR=" + directory);
   env.push_back("WAYLAND_DISPLAY=" + waylandSocket);
 #ifdef __SANITIZE_ADDRESS__
-  // LeakSanitizer passes over leaks made inside libSDL2 only where SDL2 keeps its outputs, and only
-  // on this display: on Xvfb it checks SDL2 in full.
-  if (SdlKeepsWaylandOutputs()) {
-    const std::string suppressions = directory + "/leak-suppressions";
-    std::ofstream(suppressions) << "leak:libSDL2-2.0.so.0\n";
-    if (!HandOver(suppressions)) return false;
-    env.push_back("LSAN_OPTIONS=suppressions=" + suppressions);
+  // The program may not be able to read the project's own suppressions where it runs as another
+  // user, so it gets a copy here. LeakSanitizer passes over leaks made inside libSDL2 only where
+  // SDL2 keeps its outputs, and only on this display: on Xvfb it checks SDL2 in full.
+  const std::string suppressions = directory + "/leak-suppressions";
+  {
+    std::ofstream copy(suppressions);
+    copy << std::ifstream(OVALITH_LSAN_SUPPRESSIONS).rdbuf();
+    if (SdlKeepsWaylandOutputs()) copy << "leak:libSDL2-2.0.so.0\n";
   }
+  if (!HandOver(suppressions)) return false;
+  env.push_back("LSAN_OPTIONS=suppressions=" + suppressions + ":print_suppressions=0");
 #endif
   env.insert(env.end(), environment.begin(), environment.end());
   const bool started = program.Start(Unprivileged(argv), env);
