@@ -52,23 +52,9 @@ class OnDisplay : public ::testing::Test {
     if (display) display->Stop();
   }
 
-  // Grabs until the window shows `expected` or `timeout` passes; returns the last grab.
-  std::vector<uint32_t> AwaitPicture(const std::vector<uint32_t>& expected, milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    std::vector<uint32_t> shown;
-    do {
-      shown = display->Grab();
-      if (shown == expected) break;
-      std::this_thread::sleep_for(milliseconds(50));
-    } while (Clock::now() < deadline && program.Running());
-    return shown;
-  }
-
-  // Empty once the window shows the finished trace. The ceiling is generous: under the
-  // sanitizers and on two cores a frame can take many times its 20 ms.
   std::string AwaitFinishedTrace() {
-    const std::vector<uint32_t> finished = TracePicture();
-    return DescribeDifference(AwaitPicture(finished, milliseconds(120000)), finished, kScreenWidth);
+    return ::AwaitFinishedTrace([this] { return display->Grab(); },
+                                [this] { return program.Running(); }, milliseconds(120000));
   }
 
   milliseconds SinceStart() const {

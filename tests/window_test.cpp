@@ -37,22 +37,9 @@ class RealWindow : public ::testing::Test {
                           << ", stdout: " << program.output;
   }
 
-  // Grabs until the window shows `expected`, or `timeout` passes; returns the last grab.
-  std::vector<uint32_t> AwaitPicture(const std::vector<uint32_t>& expected, milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    std::vector<uint32_t> shown;
-    do {
-      shown = server.Grab(window, kWidth, kHeight);
-      if (shown == expected) break;
-      std::this_thread::sleep_for(milliseconds(50));
-    } while (Clock::now() < deadline);
-    return shown;
-  }
-
-  // Empty once the window shows the finished trace, within the time the trace may take.
   std::string AwaitFinishedTrace() {
-    const std::vector<uint32_t> finished = TracePicture();
-    return DescribeDifference(AwaitPicture(finished, milliseconds(120000)), finished, kWidth);
+    return ::AwaitFinishedTrace([this] { return server.Grab(window, kWidth, kHeight); },
+                                [this] { return program.Running(); }, milliseconds(120000));
   }
 
   milliseconds SinceStart() const {

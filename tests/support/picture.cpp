@@ -1,6 +1,9 @@
 #include "support/picture.h"
 
 #include <cstdio>
+#include <thread>
+
+#include "support/trace.h"
 
 std::string DescribeDifference(const std::vector<uint32_t>& actual,
                                const std::vector<uint32_t>& expected, int width) {
@@ -21,4 +24,18 @@ std::string DescribeDifference(const std::vector<uint32_t>& actual,
                 first % static_cast<size_t>(width), first / static_cast<size_t>(width),
                 actual[first], expected[first]);
   return text;
+}
+
+std::string AwaitFinishedTrace(const std::function<std::vector<uint32_t>()>& grab,
+                               const std::function<bool()>& running,
+                               std::chrono::milliseconds timeout) {
+  const std::vector<uint32_t> finished = TracePicture();
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::vector<uint32_t> shown;
+  do {
+    shown = grab();
+    if (shown == finished) return "";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < deadline && running());
+  return DescribeDifference(shown, finished, kScreenWidth);
 }
