@@ -8,19 +8,8 @@ cd "$(dirname "$0")/.."
 source scripts/lib.sh
 install_missing_packages "${TEST_PACKAGES[@]}" imagemagick
 
-cmake -S . -B build/tools -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-cmake --build build/tools --parallel --target ovalith ovalith_record_trace >/dev/null
 frames=build/animate
-rm -rf "$frames"
-mkdir -p "$frames"
-
-start_xvfb
-build/tools/ovalith &
-program=$!
-trap 'kill "$program" "$XVFB_PID" 2>/dev/null || true' EXIT
-build/tools/tests/ovalith_record_trace "$frames" 50
-kill -TERM "$program"
-wait "$program"
+record_trace "$frames" 50
 
 shopt -s nullglob
 taken=("$frames"/frame-*.ppm)

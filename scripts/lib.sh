@@ -69,3 +69,23 @@ await_window() {
   echo "no Ovalith window on $DISPLAY" >&2
   return 1
 }
+
+# Runs the program on an Xvfb of its own and records its window as PPM frames in DIR, one every
+# INTERVAL_MS, from the first that shows part of the trace to the first that shows all of it
+# (tests/tools/record_trace.cpp); builds both into build/tools first.
+record_trace() {
+  local frames=$1 interval=$2 program
+  cmake -S . -B build/tools -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+  cmake --build build/tools --parallel --target ovalith ovalith_record_trace >/dev/null
+  rm -rf "$frames"
+  mkdir -p "$frames"
+  start_xvfb
+  build/tools/ovalith &
+  program=$!
+  trap 'kill "$program" "$XVFB_PID" 2>/dev/null || true' EXIT
+  build/tools/tests/ovalith_record_trace "$frames" "$interval"
+  kill -TERM "$program"
+  wait "$program"
+  kill "$XVFB_PID"
+  trap - EXIT
+}
