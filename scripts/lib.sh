@@ -32,9 +32,12 @@ install_missing_packages() {
 # The packages that building and running the program needs.
 RUN_PACKAGES=(cmake make g++ libsdl2-dev)
 # And those the test suite and benchmarks add: its own X server with software OpenGL for the
-# window tests, Xlib to look at the window, memcheck, and the format and lint checkers.
+# window tests, Xlib to look at the window, memcheck, the format and lint checkers, and 64-bit
+# Wine for the Windows build's window tests.
 TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb libx11-dev
-  libgl1-mesa-dri libglx-mesa0 valgrind clang-format clang-tidy)
+  libgl1-mesa-dri libglx-mesa0 valgrind clang-format clang-tidy wine wine64)
+# Cross-building for 64-bit Windows: MinGW-w64, and dpkg-dev to unpack Debian's SDL2 source.
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 dpkg-dev)
 
 # Builds the Release program, without tests, into build/release.
 build_release() {
