@@ -3,9 +3,10 @@
 # build/windows/ovalith.exe: a console program with SDL2 and the C and C++ runtimes linked in,
 # so it needs no DLL beside it. Arguments are passed on to the program's CMake configure.
 #
-# SDL2 comes from this Debian release's own libsdl2 source package, built once and kept,
-# installed, in build/windows-sdl (remove that folder to build it again). When that source
-# package cannot be had, the script says why and exits with status 3, having built nothing.
+# SDL2 comes from this Debian release's own libsdl2 source package (or stable's, where this
+# release's cannot be had), built once and kept, installed, in build/windows-sdl: remove that
+# folder to build it again. When no such source package can be had, the script says why and
+# exits with status 3, having built nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -24,9 +25,10 @@ fail_with_log() {
 
 # Unpacks the libsdl2 source package into $sdl/source. It comes from the archive and suite that
 # this system's libsdl2-dev comes from, through a source list of its own: the system's sources,
-# package lists and caches are left as they are.
+# package lists and caches are left as they are. Where that suite's package cannot be had (an
+# unstable one can be listed before the archive serves its files), stable's is taken.
 fetch_sdl_source() {
-  local origin uri suite keyring signed_by=""
+  local origin uri suite
   # "http://deb.debian.org/debian bookworm/main amd64 Packages"
   origin=$(apt-cache madison libsdl2-dev | awk -F ' [|] ' '$3 ~ / Packages$/ { print $3; exit }')
   if [ -z "$origin" ]; then
@@ -35,13 +37,24 @@ fetch_sdl_source() {
   fi
   read -r uri suite _ <<<"$origin"
   suite=${suite%%/*}
+  : >"$sdl/fetch.log"
+  fetch_sdl_source_of "$uri" "$suite" && return 0
+  if [ "$suite" != stable ]; then
+    echo "== no libsdl2 source package of $suite to be had; taking stable's" >&2
+    fetch_sdl_source_of "$uri" stable && return 0
+  fi
+  fail_with_log 3 "$sdl/fetch.log" "could not fetch a libsdl2 source package"
+}
+
+# fetch_sdl_source_of ARCHIVE SUITE
+fetch_sdl_source_of() {
+  local uri=$1 suite=$2 keyring signed_by=""
   for keyring in /usr/share/keyrings/debian-archive-keyring.{gpg,pgp}; do
     if [ -f "$keyring" ]; then
       signed_by="[signed-by=$keyring] "
       break
     fi
   done
-
   local apt=$sdl/apt
   rm -rf "$apt" "$sdl/source"
   mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$sdl/source"
@@ -52,8 +65,7 @@ fetch_sdl_source() {
   {
     apt-get "${options[@]}" update &&
       (cd "$sdl/source" && apt-get "${options[@]}" source libsdl2)
-  } >"$sdl/fetch.log" 2>&1 ||
-    fail_with_log 3 "$sdl/fetch.log" "could not fetch the libsdl2 source package of $suite"
+  } >>"$sdl/fetch.log" 2>&1
 }
 
 # Builds SDL2, static only, with its own CMake build, and installs it into $sdl/prefix; the file

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -33,22 +34,23 @@ constexpr const char* kPreparedPrefix = "";
 constexpr milliseconds kBootTimeout(180000);
 constexpr milliseconds kServerTimeout(30000);
 
-// The test's environment with Wine pointed at `dir` alone: its prefix, a home that does not
-// exist (so the prefix's user folders are folders of its own, not links into a real home) and
-// its temporary files, the wineserver's socket among them. No debug output, no prompt to install
-// Mono or Gecko, no menu entries written for the desktop.
+// The test's environment with Wine pointed at its own prefix and a home in `dir` that does not
+// exist, so the prefix's user folders are folders of its own, not links into a real home. No
+// TMPDIR: Debian's Wine 10 aborts at start-up whenever it is set. A UTF-8 locale, without which
+// Wine garbles the command line's letters beyond ASCII on their way to the program. No debug
+// output, no prompt to install Mono or Gecko, no menu entries written for the desktop.
 std::vector<std::string> WineEnvironment(const std::string& display, const fs::path& prefix,
                                          const fs::path& dir) {
   std::vector<std::string> env;
   for (std::string& entry : CleanEnvironment({})) {
     const bool replaced = entry.rfind("WINE", 0) == 0 || entry.rfind("HOME=", 0) == 0 ||
-                          entry.rfind("TMPDIR=", 0) == 0 || entry.rfind("XDG_", 0) == 0;
+                          entry.rfind("TMPDIR=", 0) == 0 || entry.rfind("XDG_", 0) == 0 ||
+                          entry.rfind("LC_ALL=", 0) == 0;
     if (!replaced) env.push_back(std::move(entry));
   }
-  env.insert(env.end(),
-             {"DISPLAY=" + display, "WINEPREFIX=" + prefix.string(),
-              "HOME=" + (dir / "home").string(), "TMPDIR=" + (dir / "tmp").string(),
-              "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"});
+  env.insert(env.end(), {"DISPLAY=" + display, "WINEPREFIX=" + prefix.string(),
+                         "HOME=" + (dir / "home").string(), "LC_ALL=C.UTF-8", "WINEDEBUG=-all",
+                         "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"});
   return env;
 }
 
@@ -78,15 +80,27 @@ bool IsImage(const fs::path& file) {
   return extension == ".dll" || extension == ".exe";
 }
 
+// Debian's Wine keeps a prefix's wineserver socket in a folder of /tmp of its own, named in the
+// prefix's file "wineserver".
+fs::path ServerFolder(const fs::path& prefix) {
+  std::ifstream file(prefix / "wineserver");
+  std::string name;
+  std::getline(file, name);
+  if (name.empty() || name.find('/') != std::string::npos) return {};
+  return fs::path("/tmp") / name;
+}
+
 // Copies a prepared prefix in a few milliseconds where a whole copy takes seconds and 700 MB:
 // the libraries and programs, which Wine only maps, become hard links; every other file, the
-// registry the wineserver rewrites among them, is copied.
+// registry the wineserver rewrites among them, is copied. The copy gets a wineserver folder of
+// its own, to be removed with it.
 bool CopyPrefix(const fs::path& from, const fs::path& to) {
   std::error_code error;
   fs::create_directory(to, error);
   for (fs::recursive_directory_iterator it(from, error), end; !error && it != end;
        it.increment(error)) {
     const fs::path target = to / it->path().lexically_relative(from);
+    if (it->path() == from / "wineserver") continue;
     if (it->is_symlink(error)) {
       fs::copy_symlink(it->path(), target, error);
     } else if (it->is_directory(error)) {
@@ -102,8 +116,7 @@ bool CopyPrefix(const fs::path& from, const fs::path& to) {
 
 // The Windows build under Wine, on an Xvfb of its own with no window manager: Wine turns the
 // WM_DELETE_WINDOW the test sends into the window's close command, as for the close button.
-// Each test runs on its own copy of one prefix booted once and kept in the build tree, with the
-// copy's wineserver, home and temporary files in a folder of the test's own beside it.
+// Each test runs on its own copy of one prefix booted once and kept in the build tree.
 class CWineDisplay : public CDisplay {
  public:
   ~CWineDisplay() override { Stop(); }
@@ -124,9 +137,7 @@ class CWineDisplay : public CDisplay {
     std::string pattern = std::string(kPreparedPrefix) + "-test-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return false;
     dir = pattern;
-    std::error_code error;
-    fs::create_directory(dir / "tmp", error);
-    return !error && PreparedPrefixReady() && CopyPrefix(kPreparedPrefix, dir / "prefix");
+    return PreparedPrefixReady() && CopyPrefix(kPreparedPrefix, dir / "prefix");
   }
 
   // The wineserver ends every process of this prefix, the program's among them, then itself.
@@ -137,6 +148,8 @@ class CWineDisplay : public CDisplay {
       RunTool({kWineServer, "-k"}, env, kServerTimeout);
       RunTool({kWineServer, "-w"}, env, kServerTimeout);
       std::error_code error;
+      const fs::path serverFolder = ServerFolder(dir / "prefix");
+      if (!serverFolder.empty()) fs::remove_all(serverFolder, error);
       fs::remove_all(dir, error);
       dir.clear();
     }
@@ -182,6 +195,8 @@ class CWineDisplay : public CDisplay {
       const std::vector<std::string> env = WineEnvironment(server.DisplayName(), booting, dir);
       ready = RunTool({kWine, "wineboot", "-u"}, env, kBootTimeout) &&
               RunTool({kWineServer, "-w"}, env, kServerTimeout);
+      const fs::path serverFolder = ServerFolder(booting);
+      if (!serverFolder.empty()) fs::remove_all(serverFolder, error);
       if (ready) fs::rename(booting, prepared, error);
       ready = ready && !error;
     }
