@@ -36,9 +36,12 @@ RUN_PACKAGES=(cmake make g++ libsdl2-dev)
 VIRTUAL_DISPLAY_PACKAGES=(xvfb libgl1-mesa-dri libglx-mesa0 x11-utils imagemagick libx11-dev)
 # And those the test suite and benchmarks add: its own X server with software OpenGL for the
 # window tests, Xlib to look at the window, sway and grim for the native Wayland ones, memcheck,
-# the format and lint checkers, and ImageMagick to decode the committed pictures.
+# the format and lint checkers, ImageMagick to decode the committed pictures, and 64-bit Wine
+# for the Windows build's window tests.
 TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb libx11-dev
-  libgl1-mesa-dri libglx-mesa0 sway grim valgrind clang-format clang-tidy imagemagick)
+  libgl1-mesa-dri libglx-mesa0 sway grim valgrind clang-format clang-tidy imagemagick wine wine64)
+# Cross-building for 64-bit Windows: MinGW-w64, and dpkg-dev to unpack Debian's SDL2 source.
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 dpkg-dev)
 
 # Builds the Release program, without tests, into build/release.
 build_release() {

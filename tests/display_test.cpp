@@ -104,6 +104,20 @@ TEST_P(EachDisplay, DrawsTheTraceSegmentBySegmentThenShowsTheFinishedPicture) {
   EXPECT_EQ(DescribeDifference(display->Grab(), finished, kScreenWidth), "");
 }
 
+// Arguments in letters beyond ASCII, which SDL2 converts to UTF-8 before main on Windows, change
+// nothing: the whole trace, then status 0 at the window system's close request.
+TEST_P(EachDisplay, IgnoresACommandLineBeyondAscii) {
+  Open(GetParam(), {"café", "日本語", "Ελληνικά"});
+  if (IsSkipped() || HasFatalFailure()) return;
+  EXPECT_EQ(AwaitFinishedTrace(), "");
+  EXPECT_GE(SinceStart(), kTracePauses);
+  ASSERT_TRUE(program.Running()) << "ended by itself: " << DescribeStatus(program.status);
+  display->RequestClose();
+  ASSERT_TRUE(program.Wait(milliseconds(90000))) << "still running after the close request";
+  EXPECT_EQ(DescribeStatus(program.status), "exit 0");
+  EXPECT_EQ(program.output, "");
+}
+
 enum class Close : uint8_t { kWindowSystem, kTerminate, kInterrupt };
 enum class Moment : uint8_t { kDuringTrace, kDuringWait };
 

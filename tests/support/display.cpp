@@ -6,6 +6,7 @@ const std::vector<CDisplayKind>& DisplayKinds() {
   static const std::vector<CDisplayKind> kinds = {
       {"Xvfb", MakeXvfbDisplay},
       {"Sway", MakeSwayDisplay},
+      {"Wine", MakeWineDisplay},
   };
   return kinds;
 }

@@ -48,3 +48,4 @@ struct CDisplayKind {
 const std::vector<CDisplayKind>& DisplayKinds();
 
 std::unique_ptr<CDisplay> MakeXvfbDisplay();
+std::unique_ptr<CDisplay> MakeWineDisplay();

@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "support/child.h"
+#include "support/display.h"
+
+namespace {
+
+// A failing SDL2 call in the Windows build prints the same line as on Linux, ended as Windows
+// text is, and the wine process ends with the program's status.
+TEST(Wine, AnUnknownVideoDriverPrintsTheInitFailureWithCrlfAndExitsWithOne) {
+  const std::unique_ptr<CDisplay> display = MakeWineDisplay();
+  const std::string unavailable = display->Unavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << "Wine cannot run here: " << unavailable;
+  ASSERT_TRUE(display->Start()) << "Wine did not start";
+  CChild program;
+  ASSERT_TRUE(display->Launch(program, {}, {"SDL_VIDEODRIVER=bogus"}));
+  ASSERT_TRUE(program.Wait(milliseconds(60000))) << "no exit";
+  EXPECT_EQ(DescribeStatus(program.status), "exit 1");
+  EXPECT_EQ(program.output, "Error in CSDL::Init : bogus not available\r\n");
+}
+
+}  // namespace
