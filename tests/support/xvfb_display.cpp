@@ -29,23 +29,13 @@ class CXvfbDisplay : public CDisplay {
     window = server.FindWindowOf(pid, timeout);
     return window != 0;
   }
-  std::string Title() override { return server.Title(Current()); }
-  int Width() override { return server.Attributes(Current()).width; }
-  int Height() override { return server.Attributes(Current()).height; }
-  std::vector<uint32_t> Grab() override { return server.Grab(Current(), Width(), Height()); }
-  void RequestClose() override { server.RequestClose(Current()); }
+  std::string Title() override { return server.Title(window); }
+  int Width() override { return server.Attributes(window).width; }
+  int Height() override { return server.Attributes(window).height; }
+  std::vector<uint32_t> Grab() override { return server.Grab(window, Width(), Height()); }
+  void RequestClose() override { server.RequestClose(window); }
 
  private:
-  // SDL2's OpenGL renderer replaces the window the program shows first with a new one, so a
-  // window found in that moment is gone a little later; then the program's new one is found.
-  Window Current() {
-    if (server.Attributes(window).map_state != IsViewable) {
-      const Window found = server.FindWindowOf(pid, milliseconds(1000));
-      if (found != 0) window = found;
-    }
-    return window;
-  }
-
   CXServer server;
   pid_t pid = -1;
   Window window = 0;
