@@ -36,7 +36,6 @@ for icon in /usr/share/icons/hicolor/*/apps/ovalith.png; do
   [ "$(identify -format '%wx%h' "$icon")" = "$size" ] || fail "$icon is not $size"
 done
 
-convert docs/ovalith.png -depth 8 "rgb:$work/expected.rgb"
 start_xvfb
 ovalith >"$work/stdout" 2>"$work/stderr" &
 program=$!
@@ -44,11 +43,7 @@ trap 'kill "$program" "$XVFB_PID" 2>/dev/null || true' EXIT
 await_window
 # The trace takes about 7.5 s; the ceiling is there for a machine many times slower.
 started=$SECONDS
-until import -window Ovalith -depth 8 "rgb:$work/shown.rgb" 2>/dev/null &&
-  cmp -s "$work/shown.rgb" "$work/expected.rgb"; do
-  [ $((SECONDS - started)) -lt 120 ] || fail "the window never showed the finished picture"
-  sleep 0.2
-done
+await_finished_picture "$program" 120 >/dev/null || fail "the window never showed the finished picture"
 echo "the window shows exactly the finished picture after $((SECONDS - started)) s"
 kill -TERM "$program"
 status=0
