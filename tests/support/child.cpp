@@ -35,14 +35,8 @@ CChild::~CChild() {
 }
 
 bool CChild::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> envp;
-  envp.reserve(env.size() + 1);
-  for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
-  envp.push_back(nullptr);
+  std::vector<char*> args = ExecList(argv);
+  std::vector<char*> envp = ExecList(env);
   return Fork([&] {
     execve(args[0], args.data(), envp.data());
     _exit(127);
@@ -109,6 +103,14 @@ bool CChild::AwaitHandler(int signal, milliseconds timeout) {
     std::this_thread::sleep_for(milliseconds(5));
   }
   return false;
+}
+
+std::vector<char*> ExecList(const std::vector<std::string>& strings) {
+  std::vector<char*> list;
+  list.reserve(strings.size() + 1);
+  for (const std::string& text : strings) list.push_back(const_cast<char*>(text.c_str()));
+  list.push_back(nullptr);
+  return list;
 }
 
 std::string DescribeStatus(int status) {

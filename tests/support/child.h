@@ -43,6 +43,10 @@ class CChild {
   bool reaped = false;
 };
 
+// An argv or envp for execve: pointers into `strings`, which must outlive it, ended by a null.
+// Made before a fork, so that the child allocates nothing before it execs.
+std::vector<char*> ExecList(const std::vector<std::string>& strings);
+
 // "exit N" or "signal N": how a wait status reads in a failure message.
 std::string DescribeStatus(int status);
 

@@ -12,8 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "support/display.h"
-#include "support/xserver.h"
+#include "support/x_display.h"
 
 namespace fs = std::filesystem;
 
@@ -57,18 +56,12 @@ std::vector<std::string> WineEnvironment(const std::string& display, const fs::p
 // Runs a Wine tool to its end with its messages silenced; true if it exited with status 0.
 bool RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& env,
              milliseconds timeout) {
+  std::vector<char*> args = ExecList(argv);
+  std::vector<char*> envp = ExecList(env);
   CChild tool;
   const bool started = tool.Fork([&] {
     const int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, STDERR_FILENO);
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> envp;
-    envp.reserve(env.size() + 1);
-    for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
     execve(args[0], args.data(), envp.data());
   });
   return started && tool.Wait(timeout) && WIFEXITED(tool.status) && WEXITSTATUS(tool.status) == 0;
@@ -116,8 +109,9 @@ bool CopyPrefix(const fs::path& from, const fs::path& to) {
 
 // The Windows build under Wine, on an Xvfb of its own with no window manager: Wine turns the
 // WM_DELETE_WINDOW the test sends into the window's close command, as for the close button.
-// Each test runs on its own copy of one prefix booted once and kept in the build tree.
-class CWineDisplay : public CDisplay {
+// Each test runs on its own copy of one prefix booted once and kept in the build tree. Wine runs
+// the program in the process it was started as, and marks its windows with that process id.
+class CWineDisplay : public CXDisplay {
  public:
   ~CWineDisplay() override { Stop(); }
 
@@ -167,18 +161,6 @@ class CWineDisplay : public CDisplay {
     return started;
   }
 
-  // Wine runs the program in the process it was started as, and marks its windows with that
-  // process id.
-  bool FindWindow(milliseconds timeout) override {
-    window = server.FindWindowOf(pid, timeout);
-    return window != 0;
-  }
-  std::string Title() override { return server.Title(window); }
-  int Width() override { return server.Attributes(window).width; }
-  int Height() override { return server.Attributes(window).height; }
-  std::vector<uint32_t> Grab() override { return server.Grab(window, Width(), Height()); }
-  void RequestClose() override { server.RequestClose(window); }
-
  private:
   // Tests run in parallel: the first to get here boots the prefix on its display, the others
   // wait for it under a lock. A half-made prefix is never left under the prepared name.
@@ -204,10 +186,7 @@ class CWineDisplay : public CDisplay {
     return ready;
   }
 
-  CXServer server;
   fs::path dir;
-  pid_t pid = -1;
-  Window window = 0;
 };
 
 }  // namespace

@@ -1,13 +1,12 @@
 #include <memory>
 
-#include "support/display.h"
-#include "support/xserver.h"
+#include "support/x_display.h"
 
 namespace {
 
 // The native program on an Xvfb with no window manager: the test itself sends WM_DELETE_WINDOW,
 // as a window manager does for the close button.
-class CXvfbDisplay : public CDisplay {
+class CXvfbDisplay : public CXDisplay {
  public:
   std::string Unavailable() override { return ""; }
   bool Native() override { return true; }
@@ -24,21 +23,6 @@ class CXvfbDisplay : public CDisplay {
     pid = program.pid;
     return started;
   }
-
-  bool FindWindow(milliseconds timeout) override {
-    window = server.FindWindowOf(pid, timeout);
-    return window != 0;
-  }
-  std::string Title() override { return server.Title(window); }
-  int Width() override { return server.Attributes(window).width; }
-  int Height() override { return server.Attributes(window).height; }
-  std::vector<uint32_t> Grab() override { return server.Grab(window, Width(), Height()); }
-  void RequestClose() override { server.RequestClose(window); }
-
- private:
-  CXServer server;
-  pid_t pid = -1;
-  Window window = 0;
 };
 
 }  // namespace
