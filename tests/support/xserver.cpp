@@ -131,8 +131,7 @@ XWindowAttributes CXServer::Attributes(Window window) {
   return attributes;
 }
 
-std::vector<uint32_t> CXServer::Grab(Window window, int width, int height) {
-  window = Current(window);
+std::vector<uint32_t> GrabWindow(Display* display, Window window, int width, int height) {
   XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (image == nullptr) return {};
@@ -145,6 +144,10 @@ std::vector<uint32_t> CXServer::Grab(Window window, int width, int height) {
   }
   XDestroyImage(image);
   return pixels;
+}
+
+std::vector<uint32_t> CXServer::Grab(Window window, int width, int height) {
+  return GrabWindow(display, Current(window), width, height);
 }
 
 void CXServer::RequestClose(Window window) {

@@ -10,6 +10,9 @@
 
 #include "support/child.h"
 
+// The pixels of `window` on `display` as 0xFFRRGGBB, row by row; empty if it could not be read.
+std::vector<uint32_t> GrabWindow(Display* display, Window window, int width, int height);
+
 // An Xvfb of the test's own, 24 bits deep, on a display number that the server picks itself
 // among the free ones, with one client connection for looking at and poking windows. No window
 // manager runs, so the test delivers close requests itself, as a window manager would.

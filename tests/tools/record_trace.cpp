@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/trace.h"
+#include "support/xserver.h"
 
 namespace {
 
@@ -46,21 +47,6 @@ Window FindViewableOvalith(Display* display) {
   }
   if (children != nullptr) XFree(children);
   return found;
-}
-
-// The window's pixels as 0xFFRRGGBB, row by row; empty if it could not be read.
-std::vector<uint32_t> Grab(Display* display, Window window) {
-  XImage* image = XGetImage(display, window, 0, 0, kScreenWidth, kScreenHeight, AllPlanes, ZPixmap);
-  if (image == nullptr) return {};
-  std::vector<uint32_t> pixels;
-  pixels.reserve(size_t{kScreenWidth} * kScreenHeight);
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      pixels.push_back(0xFF000000u | static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
-    }
-  }
-  XDestroyImage(image);
-  return pixels;
 }
 
 // Black everywhere but some of the finished picture's white pixels: a window that has only just
@@ -111,10 +97,12 @@ int main(int argc, char* argv[]) {
   const auto giveUp = Clock::now() + milliseconds(60000);
   Window window = 0;
   std::vector<uint32_t> shown;
+  // The window is looked up at every try until it shows some of the trace: SDL may replace the
+  // first window it shows with another, and only the one drawn in lasts.
   while (Clock::now() < giveUp) {
-    if (window == 0) window = FindViewableOvalith(display);
+    window = FindViewableOvalith(display);
     if (window != 0) {
-      shown = Grab(display, window);
+      shown = GrabWindow(display, window, kScreenWidth, kScreenHeight);
       if (IsPartOf(shown, finished)) break;
     }
     std::this_thread::sleep_for(milliseconds(5));
@@ -132,7 +120,7 @@ int main(int argc, char* argv[]) {
     next += interval;
     std::this_thread::sleep_until(next);
     if (Clock::now() > giveUp) return Fail("the window never showed the finished picture");
-    shown = Grab(display, window);
+    shown = GrabWindow(display, window, kScreenWidth, kScreenHeight);
     if (!IsPartOf(shown, finished)) return Fail("the window showed pixels outside the trace");
   }
   XCloseDisplay(display);
