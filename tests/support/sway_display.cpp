@@ -15,6 +15,16 @@
 
 namespace fs = std::filesystem;
 
+// GCC tells of AddressSanitizer by __SANITIZE_ADDRESS__, Clang only through __has_feature, which
+// GCC 12 does not know.
+#if defined(__SANITIZE_ADDRESS__)
+#define OVALITH_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OVALITH_ADDRESS_SANITIZER
+#endif
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -100,7 +110,7 @@ const CJson* FindView(const CJson& node, pid_t pid) {
   return nullptr;
 }
 
-#ifdef __SANITIZE_ADDRESS__
+#ifdef OVALITH_ADDRESS_SANITIZER
 // SDL2 itself, 2.26 and 2.32, never frees the display-mode list that it builds from a Wayland
 // output's wl_output events in SDL_Init, nor a few small blocks with it: under a kilobyte, once a
 // run, all allocated inside libSDL2. sdl2-compat over SDL3, which reports 2.32.50 or later
@@ -196,7 +206,7 @@ bool CSwayDisplay::Launch(CChild& program, const std::vector<std::string>& argum
   }
   env.push_back("XDG_RUNTIME_DIR=" + directory);
   env.push_back("WAYLAND_DISPLAY=" + waylandSocket);
-#ifdef __SANITIZE_ADDRESS__
+#ifdef OVALITH_ADDRESS_SANITIZER
   // The program may not be able to read the project's own suppressions where it runs as another
   // user, so it gets a copy here. LeakSanitizer passes over leaks made inside libSDL2 only where
   // SDL2 keeps its outputs, and only on this display: on Xvfb it checks SDL2 in full.
