@@ -43,6 +43,14 @@ TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb libx11-de
 # Cross-building for 64-bit Windows: MinGW-w64, and dpkg-dev to unpack Debian's SDL2 source.
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 dpkg-dev)
 
+# Cross-building for 64-bit ARM on a multiarch system and running the result here: the cross
+# compilers, qemu-user to run arm64 programs by name, an X server with software OpenGL for the
+# window tests; the arm64 libraries the program and its tests link, and the arm64 OpenGL that
+# SDL2's renderer loads inside the emulated program.
+ARM64_PACKAGES=(cmake make g++-aarch64-linux-gnu qemu-user-static xvfb libgl1-mesa-dri
+  libglx-mesa0 libsdl2-dev:arm64 libgtest-dev:arm64 libbenchmark-dev:arm64 libx11-dev:arm64
+  libgl1-mesa-dri:arm64 libglx-mesa0:arm64)
+
 # Builds the Release program, without tests, into build/release.
 build_release() {
   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null

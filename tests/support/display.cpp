@@ -7,6 +7,9 @@ const std::vector<CDisplayKind>& DisplayKinds() {
       {"Xvfb", MakeXvfbDisplay},
       {"Sway", MakeSwayDisplay},
       {"Wine", MakeWineDisplay},
+#ifdef OVALITH_QEMU
+      {"Arm64", MakeArm64Display},
+#endif
   };
   return kinds;
 }

@@ -49,3 +49,5 @@ const std::vector<CDisplayKind>& DisplayKinds();
 
 std::unique_ptr<CDisplay> MakeXvfbDisplay();
 std::unique_ptr<CDisplay> MakeWineDisplay();
+// Only in a build for aarch64, whose program runs here through qemu-user.
+std::unique_ptr<CDisplay> MakeArm64Display();
