@@ -1,3 +1,5 @@
+#include "support/display.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "support/child.h"
-#include "support/display.h"
 #include "support/on_display.h"
 #include "support/picture.h"
 #include "support/trace.h"
@@ -35,8 +36,8 @@ TEST_P(EachDisplay, ShowsTheTraceSegmentBySegmentThenTheFinishedPicture) {
   EXPECT_EQ(AwaitFinishedTrace(), "");
   EXPECT_GE(SinceStart(), kTracePauses);
   if (display->Presents() >= 0) {
-    ASSERT_TRUE(AwaitPresents(kTraceSegments + 40)) << "ended without a close request: "
-                                                     << DescribeStatus(program.status);
+    ASSERT_TRUE(AwaitPresents(kTraceSegments + 40))
+        << "ended without a close request: " << DescribeStatus(program.status);
   } else {
     // Where frames cannot be counted: a program that ends by itself would do so within this.
     EXPECT_FALSE(program.Wait(milliseconds(2000)))

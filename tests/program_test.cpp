@@ -91,10 +91,10 @@ TEST(Program, NoAcceleratedRendererIsAStartFailure) {
 // its presents there.
 bool StartLogged(CChild& program, const CTempDir& dir, std::vector<std::string> argv,
                  std::initializer_list<std::string> extra = {}) {
-  std::vector<std::string> env = HeadlessEnvironment(
-      {std::string("LD_PRELOAD=") + OVALITH_INTERPOSER,
-       std::string(kCallsVariable) + "=" + dir.File("calls"),
-       std::string(kPresentsVariable) + "=" + dir.File("presents")});
+  std::vector<std::string> env =
+      HeadlessEnvironment({std::string("LD_PRELOAD=") + OVALITH_INTERPOSER,
+                           std::string(kCallsVariable) + "=" + dir.File("calls"),
+                           std::string(kPresentsVariable) + "=" + dir.File("presents")});
   env.insert(env.end(), extra.begin(), extra.end());
   return program.Start(argv, env);
 }
@@ -111,9 +111,9 @@ bool AwaitPresents(CChild& program, const CTempDir& dir, long frames) {
 
 struct Injection {
   const char* name;
-  const char* failing;  // "<SDL function>@<call>"
-  const char* call;     // the facade's name for it; null: the call never comes, and the program
-                        // runs to a clean close
+  const char* failing;   // "<SDL function>@<call>"
+  const char* call;      // the facade's name for it; null: the call never comes, and the program
+                         // runs to a clean close
   const char* lastCall;  // the log's last line: the failing call, nothing released after it
 };
 
@@ -189,8 +189,11 @@ const std::vector<std::string> kSetUp = {
     "new[](1228800) -> buffer1",
 };
 const std::vector<std::string> kRelease = {
-    "delete[](buffer1)",          "SDL_DestroyTexture(texture1)", "SDL_DestroyRenderer(renderer1)",
-    "SDL_DestroyWindow(window1)", "SDL_Quit()",
+    "delete[](buffer1)",
+    "SDL_DestroyTexture(texture1)",
+    "SDL_DestroyRenderer(renderer1)",
+    "SDL_DestroyWindow(window1)",
+    "SDL_Quit()",
 };
 constexpr const char* kQuitRead = "SDL_PollEvent(event) -> 1 type 0x100";
 
@@ -225,7 +228,8 @@ std::string DescribeCallLogDifference(const std::vector<std::string>& log) {
     if (at >= log.size()) return "the log ends in " + where + " before its event is read";
     const std::string& poll = log[at++];
     if (poll == kQuitRead) break;
-    if (poll != "SDL_PollEvent(event) -> 0" && poll.rfind("SDL_PollEvent(event) -> 1 type ", 0) != 0) {
+    if (poll != "SDL_PollEvent(event) -> 0" &&
+        poll.rfind("SDL_PollEvent(event) -> 1 type ", 0) != 0) {
       return "call " + std::to_string(at) + " (" + where + ") is: " + poll +
              "\n                          it should read one event";
     }

@@ -50,15 +50,15 @@ TEST_P(LostServer, EndsTheProgramWithoutAHang) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Each, LostServer,
-    ::testing::Values(ServerLoss{"Xvfb", Moment::kDuringTrace, "exit 1"},
-                      ServerLoss{"Xvfb", Moment::kDuringWait, "exit 1"},
-                      ServerLoss{"Sway", Moment::kDuringTrace, "exit 0"},
-                      ServerLoss{"Sway", Moment::kDuringWait, "exit 0"}),
-    [](const ::testing::TestParamInfo<ServerLoss>& param) {
-      return std::string(param.param.kind) +
-             (param.param.when == Moment::kDuringTrace ? "DuringTrace" : "DuringWait");
-    });
+INSTANTIATE_TEST_SUITE_P(Each, LostServer,
+                         ::testing::Values(ServerLoss{"Xvfb", Moment::kDuringTrace, "exit 1"},
+                                           ServerLoss{"Xvfb", Moment::kDuringWait, "exit 1"},
+                                           ServerLoss{"Sway", Moment::kDuringTrace, "exit 0"},
+                                           ServerLoss{"Sway", Moment::kDuringWait, "exit 0"}),
+                         [](const ::testing::TestParamInfo<ServerLoss>& param) {
+                           return std::string(param.param.kind) +
+                                  (param.param.when == Moment::kDuringTrace ? "DuringTrace"
+                                                                            : "DuringWait");
+                         });
 
 }  // namespace

@@ -31,10 +31,10 @@ TEST(RealWindow, DrainsAMouseFloodAtOneEventAFrameThenCloses) {
   ASSERT_TRUE(server.Start()) << "Xvfb did not start";
   CTempDir dir;
   CChild program;
-  ASSERT_TRUE(program.Start(
-      {OVALITH_EXE}, CleanEnvironment({"DISPLAY=" + server.DisplayName(),
-                                       std::string("LD_PRELOAD=") + OVALITH_INTERPOSER,
-                                       "OVALITH_PRESENTS=" + dir.File("presents")})));
+  ASSERT_TRUE(program.Start({OVALITH_EXE},
+                            CleanEnvironment({"DISPLAY=" + server.DisplayName(),
+                                              std::string("LD_PRELOAD=") + OVALITH_INTERPOSER,
+                                              "OVALITH_PRESENTS=" + dir.File("presents")})));
   const Window window = server.FindWindowOf(program.pid, milliseconds(120000));
   ASSERT_NE(window, 0u) << "no window; program " << (program.Running() ? "running" : "ended")
                         << ", stdout: " << program.output;

@@ -78,7 +78,8 @@ int OnDisplay::PauseMidTrace() {
   }
   ADD_FAILURE() << "never caught in the trace; program "
                 << (program.Running() ? "running" : DescribeStatus(program.status))
-                << "; the last picture: " << DescribeDifference(shown, TracePicture(1), kScreenWidth);
+                << "; the last picture: "
+                << DescribeDifference(shown, TracePicture(1), kScreenWidth);
   return 0;
 }
 

@@ -147,7 +147,8 @@ std::string Digest(SDL_Texture* texture, const SDL_Rect* rect, const void* pixel
   size_t black = 0;
   size_t white = 0;
   for (int y = 0; y < height; ++y) {
-    const auto* row = static_cast<const unsigned char*>(pixels) + (static_cast<ptrdiff_t>(y) * pitch);
+    const auto* row =
+        static_cast<const unsigned char*>(pixels) + (static_cast<ptrdiff_t>(y) * pitch);
     for (int x = 0; x < width; ++x) {
       uint32_t word = 0;
       std::memcpy(&word, row + (x * 4), 4);
@@ -167,14 +168,13 @@ std::string Digest(SDL_Texture* texture, const SDL_Rect* rect, const void* pixel
 // Each wrapper keeps its own call count for OVALITH_FAIL; a failure sets the error text the way
 // SDL2 does, so SDL_GetError() reports it. The caller is taken here, in the wrapper itself.
 #define OVALITH_CALLER __builtin_return_address(0)
-#define OVALITH_REAL(function) \
-  static const auto real = Real<decltype(&function)>(#function)
-#define OVALITH_FAIL_IF_ARMED(function, failure, text)            \
-  static int calls = 0;                                           \
-  if (FailsNow(#function, calls)) {                               \
-    SDL_SetError("%s", FailureText(#function).c_str());           \
+#define OVALITH_REAL(function) static const auto real = Real<decltype(&function)>(#function)
+#define OVALITH_FAIL_IF_ARMED(function, failure, text)                   \
+  static int calls = 0;                                                  \
+  if (FailsNow(#function, calls)) {                                      \
+    SDL_SetError("%s", FailureText(#function).c_str());                  \
     if (Log().On(caller)) Log().Write((text) + " -> failed on purpose"); \
-    return failure;                                               \
+    return failure;                                                      \
   }
 
 extern "C" {
