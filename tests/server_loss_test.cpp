@@ -23,10 +23,10 @@ void PrintTo(const ServerLoss& loss, std::ostream* out) { *out << loss.kind; }
 class LostServer : public OnDisplay, public ::testing::WithParamInterface<ServerLoss> {};
 
 // The display server killed under the program, as a crash would: the program must not hang,
-// and prints nothing of its own, since no call into SDL2 reports a failure. On X11, Xlib ends the
-// process with status 1 and its own message on stderr. SDL2 reports a lost Wayland compositor as
-// a quit request, so there the program ends with status 0, as after a close, and a loss during
-// the trace ends it only once the trace is drawn.
+// and prints nothing of its own, since no call into SDL2 reports a failure. On X11, and under
+// Wine on its X server, Xlib ends the process with status 1 and its own message on stderr. SDL2
+// reports a lost Wayland compositor as a quit request, so there the program ends with status 0,
+// as after a close, and a loss during the trace ends it only once the trace is drawn.
 TEST_P(LostServer, EndsTheProgramWithoutAHang) {
   const ServerLoss& loss = GetParam();
   for (const CDisplayKind& kind : DisplayKinds()) {
@@ -54,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(Each, LostServer,
                          ::testing::Values(ServerLoss{"Xvfb", Moment::kDuringTrace, "exit 1"},
                                            ServerLoss{"Xvfb", Moment::kDuringWait, "exit 1"},
                                            ServerLoss{"Sway", Moment::kDuringTrace, "exit 0"},
-                                           ServerLoss{"Sway", Moment::kDuringWait, "exit 0"}),
+                                           ServerLoss{"Sway", Moment::kDuringWait, "exit 0"},
+                                           ServerLoss{"Wine", Moment::kDuringTrace, "exit 1"},
+                                           ServerLoss{"Wine", Moment::kDuringWait, "exit 1"}),
                          [](const ::testing::TestParamInfo<ServerLoss>& param) {
                            return std::string(param.param.kind) +
                                   (param.param.when == Moment::kDuringTrace ? "DuringTrace"
