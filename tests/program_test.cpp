@@ -89,7 +89,7 @@ TEST(Program, NoAcceleratedRendererIsAStartFailure) {
 
 // The program headless, with the SDL2 interposer preloaded to log its calls into `dir` and count
 // its presents there.
-bool StartLogged(CChild& program, const CTempDir& dir, std::vector<std::string> argv,
+bool StartLogged(CChild& program, const CTempDir& dir, const std::vector<std::string>& argv,
                  std::initializer_list<std::string> extra = {}) {
   std::vector<std::string> env =
       HeadlessEnvironment({std::string("LD_PRELOAD=") + OVALITH_INTERPOSER,
@@ -230,8 +230,10 @@ std::string DescribeCallLogDifference(const std::vector<std::string>& log) {
     if (poll == kQuitRead) break;
     if (poll != "SDL_PollEvent(event) -> 0" &&
         poll.rfind("SDL_PollEvent(event) -> 1 type ", 0) != 0) {
-      return "call " + std::to_string(at) + " (" + where + ") is: " + poll +
-             "\n                          it should read one event";
+      std::string wrong = "call " + std::to_string(at);
+      wrong += " (" + where + ") is: " + poll;
+      wrong += "\n                          it should read one event";
+      return wrong;
     }
   }
   for (const std::string& line : kRelease) expect(line, "release");

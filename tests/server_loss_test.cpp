@@ -13,12 +13,12 @@ namespace {
 enum class Moment : uint8_t { kDuringTrace, kDuringWait };
 
 struct ServerLoss {
-  const char* kind;
+  CDisplayKind kind;
   Moment when;
-  const char* status;  // how the program ends, as DescribeStatus reads it
+  std::string status;  // how the program ends, as DescribeStatus reads it
 };
 
-void PrintTo(const ServerLoss& loss, std::ostream* out) { *out << loss.kind; }
+void PrintTo(const ServerLoss& loss, std::ostream* out) { *out << loss.kind.name; }
 
 class LostServer : public OnDisplay, public ::testing::WithParamInterface<ServerLoss> {};
 
@@ -29,11 +29,8 @@ class LostServer : public OnDisplay, public ::testing::WithParamInterface<Server
 // as after a close, and a loss during the trace ends it only once the trace is drawn.
 TEST_P(LostServer, EndsTheProgramWithoutAHang) {
   const ServerLoss& loss = GetParam();
-  for (const CDisplayKind& kind : DisplayKinds()) {
-    if (std::string(kind.name) == loss.kind) Open(kind);
-  }
+  Open(loss.kind);
   if (IsSkipped() || HasFatalFailure()) return;
-  ASSERT_TRUE(display) << loss.kind << " is not among the display kinds";
   if (loss.when == Moment::kDuringTrace) {
     ASSERT_GT(PauseMidTrace(), 0);
     ASSERT_TRUE(display->KillServer());
@@ -45,20 +42,32 @@ TEST_P(LostServer, EndsTheProgramWithoutAHang) {
   ASSERT_TRUE(program.Wait(milliseconds(120000))) << "still running after its server died";
   EXPECT_EQ(DescribeStatus(program.status), loss.status);
   EXPECT_EQ(program.output, "");
-  if (std::string(loss.status) == "exit 0") {
+  if (loss.status == "exit 0") {
     EXPECT_GT(display->Presents(), kTraceSegments) << "the trace was cut short";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, LostServer,
-                         ::testing::Values(ServerLoss{"Xvfb", Moment::kDuringTrace, "exit 1"},
-                                           ServerLoss{"Xvfb", Moment::kDuringWait, "exit 1"},
-                                           ServerLoss{"Sway", Moment::kDuringTrace, "exit 0"},
-                                           ServerLoss{"Sway", Moment::kDuringWait, "exit 0"},
-                                           ServerLoss{"Wine", Moment::kDuringTrace, "exit 1"},
-                                           ServerLoss{"Wine", Moment::kDuringWait, "exit 1"}),
+// How the program ends on each kind whose server can go away alone, for each kind the suite has.
+std::vector<ServerLoss> ServerLosses() {
+  const struct {
+    const char* kind;
+    const char* status;
+  } endings[] = {{"Xvfb", "exit 1"}, {"Sway", "exit 0"}, {"Wine", "exit 1"}};
+  std::vector<ServerLoss> losses;
+  for (const CDisplayKind& kind : DisplayKinds()) {
+    for (const auto& ending : endings) {
+      if (std::string(kind.name) != ending.kind) continue;
+      for (Moment when : {Moment::kDuringTrace, Moment::kDuringWait}) {
+        losses.push_back({kind, when, ending.status});
+      }
+    }
+  }
+  return losses;
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, LostServer, ::testing::ValuesIn(ServerLosses()),
                          [](const ::testing::TestParamInfo<ServerLoss>& param) {
-                           return std::string(param.param.kind) +
+                           return std::string(param.param.kind.name) +
                                   (param.param.when == Moment::kDuringTrace ? "DuringTrace"
                                                                             : "DuringWait");
                          });

@@ -6,6 +6,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -63,10 +64,10 @@ const std::vector<CRange>& ExecutableCode() {
 
 bool FromExecutable(const void* caller) {
   const auto address = reinterpret_cast<uintptr_t>(caller);
-  for (const CRange& range : ExecutableCode()) {
-    if (address >= range.from && address < range.to) return true;
-  }
-  return false;
+  const std::vector<CRange>& code = ExecutableCode();
+  return std::any_of(code.begin(), code.end(), [address](const CRange& range) {
+    return address >= range.from && address < range.to;
+  });
 }
 
 // The call log of OVALITH_CALLS. Handles and buffers are named by their role and the order in
@@ -97,7 +98,7 @@ class CCallLog {
     if (handle == nullptr) return "null";
     const auto known = names.find(handle);
     if (known != names.end()) return known->second;
-    const std::string name = role + std::to_string(++counts[role]);
+    std::string name = role + std::to_string(++counts[role]);
     names[handle] = name;
     return name;
   }
@@ -149,12 +150,12 @@ std::string Digest(SDL_Texture* texture, const SDL_Rect* rect, const void* pixel
   for (int y = 0; y < height; ++y) {
     const auto* row =
         static_cast<const unsigned char*>(pixels) + (static_cast<ptrdiff_t>(y) * pitch);
-    for (int x = 0; x < width; ++x) {
+    for (size_t at = 0; at < static_cast<size_t>(width) * 4; at += 4) {
       uint32_t word = 0;
-      std::memcpy(&word, row + (x * 4), 4);
+      std::memcpy(&word, row + at, 4);
       black += word == 0xFF000000u ? 1 : 0;
       white += word == 0xFFFFFFFFu ? 1 : 0;
-      for (int b = 0; b < 4; ++b) hash = (hash ^ row[(x * 4) + b]) * 0x100000001b3u;
+      for (size_t b = 0; b < 4; ++b) hash = (hash ^ row[at + b]) * 0x100000001b3u;
     }
   }
   char text[96];
@@ -168,7 +169,7 @@ std::string Digest(SDL_Texture* texture, const SDL_Rect* rect, const void* pixel
 // Each wrapper keeps its own call count for OVALITH_FAIL; a failure sets the error text the way
 // SDL2 does, so SDL_GetError() reports it. The caller is taken here, in the wrapper itself.
 #define OVALITH_CALLER __builtin_return_address(0)
-#define OVALITH_REAL(function) static const auto real = Real<decltype(&function)>(#function)
+#define OVALITH_REAL(function) static const auto real = Real<decltype(&(function))>(#function)
 #define OVALITH_FAIL_IF_ARMED(function, failure, text)                   \
   static int calls = 0;                                                  \
   if (FailsNow(#function, calls)) {                                      \

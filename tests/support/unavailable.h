@@ -15,9 +15,8 @@ inline bool RunningInCi() {
 // where everything the suite needs must be there, and a skip that says why elsewhere.
 #define OVALITH_UNAVAILABLE(reason) \
   do {                              \
-    if (RunningInCi()) {            \
-      FAIL() << (reason);           \
-    } else {                        \
+    if (!RunningInCi()) {           \
       GTEST_SKIP() << (reason);     \
     }                               \
+    FAIL() << (reason);             \
   } while (false)
