@@ -231,8 +231,8 @@ std::string DescribeCallLogDifference(const std::vector<std::string>& log) {
     if (poll != "SDL_PollEvent(event) -> 0" &&
         poll.rfind("SDL_PollEvent(event) -> 1 type ", 0) != 0) {
       std::string wrong = "call " + std::to_string(at);
-      wrong += " (" + where + ") is: " + poll;
-      wrong += "\n                          it should read one event";
+      wrong.append(" (").append(where).append(") is: ").append(poll);
+      wrong.append("\n                          it should read one event");
       return wrong;
     }
   }
