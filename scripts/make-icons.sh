@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the desktop icons, data/icons/hicolor/<size>/apps/ovalith.png, from a screenshot of the
-# real window: scripts/screenshot.sh grabs the finished picture into docs/ovalith.png. Each icon
+# Makes the desktop icons, data/icons/hicolor/<size>/apps/ovalith.png, from the committed
+# screenshot of the finished window, docs/ovalith.png (scripts/screenshot.sh makes that, as a
+# step of its own to be reviewed; this script only reads it). Each icon
 # is its middle 480 x 480 square, which holds the whole ellipse, scaled down; the levels are
 # then stretched, or the one-pixel line would fade to near black at the small sizes.
 set -euo pipefail
@@ -8,7 +9,6 @@ cd "$(dirname "$0")/.."
 source scripts/lib.sh
 install_missing_packages imagemagick
 
-scripts/screenshot.sh
 for size in 16 32 48 64 128 256; do
   dir="data/icons/hicolor/${size}x${size}/apps"
   mkdir -p "$dir"
