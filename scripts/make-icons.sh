@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes the desktop icons, data/icons/hicolor/<size>/apps/ovalith.png, from the committed
-# screenshot of the finished window, docs/ovalith.png (scripts/screenshot.sh makes that, as a
-# step of its own to be reviewed; this script only reads it). Each icon
-# is its middle 480 x 480 square, which holds the whole ellipse, scaled down; the levels are
-# then stretched, or the one-pixel line would fade to near black at the small sizes.
+# screenshot of the finished window, docs/ovalith.png, which scripts/screenshot.sh makes as a step
+# of its own to be reviewed; this script only reads it. Each icon is its middle 480 x 480 square,
+# which holds the whole ellipse, scaled down; the levels are then stretched, or the one-pixel line
+# would fade to near black at the small sizes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
