@@ -49,7 +49,7 @@ WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 dpkg-dev)
 # SDL2's renderer loads inside the emulated program.
 ARM64_PACKAGES=(cmake make g++-aarch64-linux-gnu qemu-user-static xvfb libgl1-mesa-dri
   libglx-mesa0 libsdl2-dev:arm64 libgtest-dev:arm64 libbenchmark-dev:arm64 libx11-dev:arm64
-  libgl1-mesa-dri:arm64 libglx-mesa0:arm64)
+  nlohmann-json3-dev libgl1-mesa-dri:arm64 libglx-mesa0:arm64)
 
 # Builds the Release program, without tests, into build/release.
 build_release() {

@@ -1,30 +1,53 @@
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "support/program_log.h"
+#include "support/temp_dir.h"
 #include "support/x_display.h"
 
 namespace {
 
-// The native program on an Xvfb with no window manager: the test itself sends WM_DELETE_WINDOW,
-// as a window manager does for the close button.
+// The program on an Xvfb with no window manager: the test itself sends WM_DELETE_WINDOW,
+// as a window manager does for the close button. The program runs with the SDL2 interposer
+// preloaded, counting its presents; `command` starts it, the program's path last.
 class CXvfbDisplay : public CXDisplay {
  public:
+  explicit CXvfbDisplay(std::vector<std::string> programCommand)
+      : command(std::move(programCommand)) {}
   std::string Unavailable() override { return ""; }
-  bool Native() override { return true; }
-  bool Start() override { return server.Start(); }
+  bool ReceivesPosixSignals() override { return true; }
+  bool Start() override {
+    dir = std::make_unique<CTempDir>();
+    return !dir->Path().empty() && server.Start();
+  }
   void Stop() override { server.Stop(); }
 
   bool Launch(CChild& program, const std::vector<std::string>& arguments,
               const std::vector<std::string>& environment) override {
-    std::vector<std::string> argv = {OVALITH_EXE};
+    std::vector<std::string> argv = command;
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> env = CleanEnvironment({"DISPLAY=" + server.DisplayName()});
+    std::vector<std::string> env = CleanEnvironment(
+        {"DISPLAY=" + server.DisplayName(), std::string("LD_PRELOAD=") + OVALITH_INTERPOSER,
+         "OVALITH_PRESENTS=" + dir->File("presents")});
     env.insert(env.end(), environment.begin(), environment.end());
     const bool started = program.Start(argv, env);
     pid = program.pid;
     return started;
   }
+
+  long Presents() override { return PresentsSoFar(dir->File("presents")); }
+
+ private:
+  std::vector<std::string> command;
+  std::unique_ptr<CTempDir> dir;
 };
 
 }  // namespace
 
-std::unique_ptr<CDisplay> MakeXvfbDisplay() { return std::make_unique<CXvfbDisplay>(); }
+std::unique_ptr<CDisplay> MakeXvfbDisplay() { return MakeXvfbDisplayRunning({OVALITH_EXE}); }
+
+std::unique_ptr<CDisplay> MakeXvfbDisplayRunning(std::vector<std::string> command) {
+  return std::make_unique<CXvfbDisplay>(std::move(command));
+}
