@@ -43,10 +43,12 @@ TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb libx11-de
 # Cross-building for 64-bit Windows: MinGW-w64, and dpkg-dev to unpack Debian's SDL2 source.
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 dpkg-dev)
 
-# Builds the Release program, without tests, into build/release.
+# Builds the Release program, without tests, with the release preset into DIR (by default the
+# preset's own, build/release).
 build_release() {
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-  cmake --build build/release --parallel >/dev/null
+  local dir=${1:-build/release}
+  cmake --preset release -B "$dir" >/dev/null
+  cmake --build "$dir" --parallel 8 >/dev/null
 }
 
 # Starts an Xvfb (24-bit) on a display number that it picks among the free ones, exports
