@@ -16,7 +16,7 @@ echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): running Ova
   "virtual X server of its own."
 install_missing_packages "${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}"
 build_release
-g++ -O2 -o build/release/wm-close scripts/wm-close.cpp -lX11
+cmake --build build/release --parallel 8 --target ovalith_wm_close >/dev/null
 start_xvfb
 build/release/ovalith &
 program=$!
@@ -29,7 +29,7 @@ picture=$PWD/build/screenshots/ovalith.png
 timeout -s KILL 20 import -window "$window" "$picture"
 echo "The finished window is saved as $picture"
 
-build/release/wm-close "$window"
+build/release/ovalith_wm_close "$window"
 status=0
 wait "$program" || status=$?
 trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
