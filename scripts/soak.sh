@@ -35,7 +35,7 @@ trap 'kill "$pid" "$XVFB_PID" 2>/dev/null || true; rm -rf "$work"' EXIT
 # The interposer rewrites the file with the count at every present.
 presents_so_far() {
   local count
-  count=$(tr -dc 0-9 <"$presents" 2>/dev/null || true)
+  count=$(tr -dc 0-9 2>/dev/null <"$presents" || true)
   echo "${count:-0}"
 }
 # Past the trace's 360 frames, into the wait loop. The trace takes about 7.5 s; the ceiling
