@@ -1,11 +1,33 @@
+#include "app/ellipse.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <set>
+#include <utility>
+#include <vector>
 
+#include "gfx/raster_line.h"
 #include "support/trace.h"
 
 namespace {
+
+// The program's own vertex and segment arithmetic, checked here against the design's vertex
+// table and counts and against the committed picture.
+CPoint TraceVertex(int k) { return EllipseVertex(k, 320, 240, 200, 100); }
+
+// The element indices that the program's rasteriser plots for segment k, in order; `reversed`
+// draws it from vertex k to vertex k - 1 instead.
+std::vector<int> TraceSegmentPixels(int k, bool reversed = false) {
+  CPoint from = TraceVertex(k - 1);
+  CPoint to = TraceVertex(k);
+  if (reversed) std::swap(from, to);
+  std::vector<int> plotted;
+  RasterLine(from.x, from.y, to.x, to.y, kScreenWidth,
+             [&plotted](std::ptrdiff_t index) { plotted.push_back(static_cast<int>(index)); });
+  return plotted;
+}
 
 TEST(EllipseVertex, ThesePixels) {
   const struct {
@@ -61,8 +83,15 @@ TEST(Trace, WholePictureFacts) {
   EXPECT_EQ(minY, 140);
   EXPECT_EQ(maxY, 339);
   EXPECT_EQ(segmentsChangedByDirection, 114);
+}
+
+// Each segment the program computes plots exactly the committed pixels, in the committed order.
+TEST(Trace, EverySegmentIsTheCommittedOne) {
+  for (int k = 1; k <= kTraceSegments; ++k) {
+    EXPECT_EQ(TraceSegmentPixels(k), TraceSegment(k)) << "segment " << k;
+  }
   const std::vector<uint32_t> picture = TracePicture();
-  EXPECT_EQ(std::count(picture.begin(), picture.end(), 0xFFFFFFFFu), 908);
+  EXPECT_EQ(std::count(picture.begin(), picture.end(), kWhite), 908);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-#include "support/wine_display.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "support/unavailable.h"
 #include "support/x_display.h"
 
 namespace fs = std::filesystem;
@@ -143,7 +143,10 @@ class CWineDisplay : public CXDisplay {
     if (access(kWindowsExe, R_OK) != 0) return std::string(kWindowsExe) + " is missing";
     return "";
   }
-  bool Native() override { return false; }
+  bool ReceivesPosixSignals() override { return false; }
+  // Wine runs the program's SDL2, linked in, where no interposer can stand in front of it.
+  long Presents() override { return -1; }
+  std::string NewLine() override { return "\r\n"; }
 
   bool Start() override {
     std::error_code error;
@@ -183,10 +186,7 @@ class CWineDisplay : public CXDisplay {
   fs::path dir;
 };
 
-}  // namespace
-
-std::unique_ptr<CDisplay> MakeWineDisplay() { return std::make_unique<CWineDisplay>(); }
-
+// Boots the prefix that every Wine test copies, unless it is there already.
 bool BootWinePrefix() {
   std::error_code error;
   if (fs::is_directory(kPreparedPrefix, error)) return true;
@@ -203,6 +203,8 @@ bool BootWinePrefix() {
   return booted && !error;
 }
 
+// Ends the processes and wineserver of each copy of the prepared prefix, and of a boot cut
+// short, and removes them with their wineserver folders in /tmp; false if any is left.
 bool RemoveWinePrefixCopies() {
   const fs::path prepared = kPreparedPrefix;
   const std::string copyPrefix = prepared.filename().string() + kCopySuffix;
@@ -217,3 +219,22 @@ bool RemoveWinePrefixCopies() {
   for (const fs::path& copy : copies) removed = removed && !fs::exists(copy, error);
   return removed && !fs::exists(BootingPrefix(), error);
 }
+
+// CTest's setup and cleanup of the Wine tests (the fixture wine_prefix): the prefix is booted once
+// for the Wine version the suite was configured with and kept in the build tree; after the last
+// Wine test, whatever a test killed by its timeout left of its copy goes.
+TEST(WinePrefix, Boot) {
+  const std::string unavailable = CWineDisplay().Unavailable();
+  if (!unavailable.empty()) OVALITH_UNAVAILABLE("Wine cannot run here: " + unavailable);
+  EXPECT_TRUE(BootWinePrefix()) << "wineboot failed";
+}
+
+TEST(WinePrefix, RemoveCopies) {
+  const std::string unavailable = CWineDisplay().Unavailable();
+  if (!unavailable.empty()) OVALITH_UNAVAILABLE("Wine cannot run here: " + unavailable);
+  EXPECT_TRUE(RemoveWinePrefixCopies()) << "a copy of the Wine prefix is left";
+}
+
+}  // namespace
+
+std::unique_ptr<CDisplay> MakeWineDisplay() { return std::make_unique<CWineDisplay>(); }
