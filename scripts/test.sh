@@ -28,8 +28,19 @@ case $windows_status in
   *) exit "$windows_status" ;;
 esac
 
+# Under CI, where nothing else runs beside it, the run must leave nothing in /tmp and nothing
+# running.
+if [ "${CI:-}" = true ]; then
+  mkdir -p build
+  scripts/leftovers.sh record build/leftovers-before
+fi
+
 # The sanitizers do not reach into the Windows build, so only the plain build runs its tests.
 for workflow in plain sanitize; do
   echo "== $workflow build"
   cmake --workflow --preset "$workflow"
 done
+
+if [ "${CI:-}" = true ]; then
+  scripts/leftovers.sh check build/leftovers-before
+fi
