@@ -12,9 +12,12 @@ file=${2:?usage: scripts/leftovers.sh record|check FILE}
 
 state() {
   find /tmp -mindepth 1 -maxdepth 2 \( -path '/tmp/.X11-unix' -o -path '/tmp/.wine-*' \
-    -o -path '/tmp/.font-unix' -o -path '/tmp/.ICE-unix' \) -prune -o -print \
-    2>/dev/null | sed 's/^/file /'
-  find /tmp/.X11-unix /tmp/.wine-* -mindepth 1 -maxdepth 1 2>/dev/null | sed 's/^/file /'
+    -o -path '/tmp/.font-unix' -o -path '/tmp/.ICE-unix' \) -prune -o -print 2>/dev/null |
+    sed 's/^/file /' || true
+  local shared
+  for shared in /tmp/.X11-unix /tmp/.wine-*; do
+    [ -d "$shared" ] && find "$shared" -mindepth 1 -maxdepth 1 | sed 's/^/file /'
+  done
   ps -e -o pid=,comm= | awk '$2 ~ /^(ovalith|ovalith\.exe|Xvfb|sway|swaymsg|grim|wine.*|valgrind.*|memcheck.*|chromium|chrome|firefox.*|qemu-.*)$/ { print "process " $1 " " $2 }'
 }
 
