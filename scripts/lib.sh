@@ -50,12 +50,13 @@ WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 dpkg-dev)
 
 # Cross-building for 64-bit ARM on a multiarch system: the cross compilers, qemu-user to run
 # arm64 programs by name (test discovery needs it) and the arm64 SDL2. Testing adds an X server
-# with software OpenGL for the window tests; the arm64 libraries the tests link; and the arm64
-# OpenGL that SDL2's renderer loads inside the emulated program.
+# with software OpenGL for the window tests and ImageMagick for the picture tests; the arm64
+# libraries the tests link; and the arm64 OpenGL that SDL2's renderer loads inside the emulated
+# program.
 ARM64_BUILD_PACKAGES=(cmake make g++-aarch64-linux-gnu qemu-user-static libsdl2-dev:arm64)
 ARM64_TEST_PACKAGES=("${ARM64_BUILD_PACKAGES[@]}" xvfb libgl1-mesa-dri libglx-mesa0
   libgtest-dev:arm64 libbenchmark-dev:arm64 libx11-dev:arm64 nlohmann-json3-dev
-  libgl1-mesa-dri:arm64 libglx-mesa0:arm64)
+  imagemagick libgl1-mesa-dri:arm64 libglx-mesa0:arm64)
 
 # Adds dpkg's arm64 architecture where it is missing. That changes the machine's own packages
 # (apt then keeps every multi-arch library at one version for both architectures), so it is only

@@ -39,7 +39,7 @@ TEST_P(LostServer, EndsTheProgramWithoutAHang) {
     ASSERT_EQ(AwaitFinishedTrace(), "");
     ASSERT_TRUE(display->KillServer());
   }
-  ASSERT_TRUE(program.Wait(milliseconds(120000))) << "still running after its server died";
+  ASSERT_TRUE(AwaitEnd()) << "still running after its server died";
   EXPECT_EQ(DescribeStatus(program.status), loss.status);
   EXPECT_EQ(program.output, "");
   if (loss.status == "exit 0") {
