@@ -87,7 +87,7 @@ await_window() {
 # away under it, hence the hard limit on each grab.
 await_finished_picture() {
   local pid=$1 ceiling=$2 started=$SECONDS work window
-  work=$(mktemp -d)
+  work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
   convert docs/ovalith.png -depth 8 "rgb:$work/finished.rgb"
   while :; do
     window=$(xwininfo -name Ovalith 2>/dev/null | awk '/Window id:/ { print $4 }')
