@@ -44,7 +44,8 @@ VIRTUAL_DISPLAY_PACKAGES=(xvfb libgl1-mesa-dri libglx-mesa0 x11-utils imagemagic
 # the format and lint checkers, ImageMagick to decode the committed pictures, and 64-bit Wine
 # for the Windows build's window tests.
 TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb libx11-dev
-  libgl1-mesa-dri libglx-mesa0 sway grim valgrind clang-format clang-tidy imagemagick wine wine64)
+  libgl1-mesa-dri libglx-mesa0 sway grim valgrind clang-format clang-tidy imagemagick wine wine64
+  nlohmann-json3-dev)
 # Cross-building for 64-bit Windows: MinGW-w64, and dpkg-dev to unpack Debian's SDL2 source.
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 dpkg-dev)
 
@@ -112,7 +113,7 @@ await_window() {
 # away under it, hence the hard limit on each grab.
 await_finished_picture() {
   local pid=$1 ceiling=$2 started=$SECONDS work window
-  work=$(mktemp -d)
+  work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
   convert docs/ovalith.png -depth 8 "rgb:$work/finished.rgb"
   while :; do
     window=$(xwininfo -name Ovalith 2>/dev/null | awk '/Window id:/ { print $4 }')

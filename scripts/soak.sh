@@ -25,7 +25,7 @@ interval=$(( seconds >= 300 ? 10 : 2 ))
 # about 100 bytes a frame or more; in ten minutes, about 12.
 rss_slack_kib=256
 
-work=$(mktemp -d)
+work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
 presents=$work/presents
 start_xvfb
 LD_PRELOAD=$interposer OVALITH_PRESENTS=$presents "$program" &

@@ -12,7 +12,7 @@ fail() {
 }
 missing=$(missing_packages "${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}")
 [ -z "$missing" ] || fail "the run command needs packages that are missing: ${missing//$'\n'/ }"
-work=$(mktemp -d)
+work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 output=$(env -u DISPLAY -u WAYLAND_DISPLAY OVALITH_BUILD_DIR="$work/build" bash scripts/run.sh 2>&1)
 status=$?
