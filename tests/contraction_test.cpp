@@ -1,16 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-
 #include "support/contraction_probe.h"
+#include "support/unavailable.h"
 
 namespace {
-
-bool InCi() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::strcmp(ci, "true") == 0;
-}
 
 // (1 + 2^-30)(1 - 2^-30) is 1 - 2^-60, which rounds to 1 on its own, so subtracting 1 then gives
 // 0; a fused multiply-add rounds once, at the end, and gives -2^-60. The inputs are volatile, so
@@ -21,9 +14,7 @@ TEST(FloatingPoint, ProgramSourcesRoundEachProductOnItsOwn) {
   volatile double b = 1 - 0x1p-30;
   volatile double c = -1;
   if (ProductPlusSumContracted(a, b, c) != -0x1p-60) {
-    const char* reason = "this target has no fused multiply-add, so nothing can show contraction";
-    if (InCi()) FAIL() << reason;
-    GTEST_SKIP() << reason;
+    OVALITH_UNAVAILABLE("this target has no fused multiply-add, so nothing can show contraction");
   }
   EXPECT_EQ(ProductPlusSum(a, b, c), 0.0)
       << "the program's sources are built with floating-point contraction";
