@@ -347,7 +347,8 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
 Uint64 SDL_GetPerformanceCounter() {
   const void* caller = OVALITH_CALLER;
   OVALITH_REAL(SDL_GetPerformanceCounter);
-  const Uint64 counter = real();
+  const char* set = std::getenv(kCounterVariable);
+  const Uint64 counter = set != nullptr ? std::strtoull(set, nullptr, 10) : real();
   if (Log().On(caller)) Log().Write("SDL_GetPerformanceCounter()");
   return counter;
 }
@@ -355,7 +356,8 @@ Uint64 SDL_GetPerformanceCounter() {
 Uint64 SDL_GetPerformanceFrequency() {
   const void* caller = OVALITH_CALLER;
   OVALITH_REAL(SDL_GetPerformanceFrequency);
-  const Uint64 frequency = real();
+  const char* set = std::getenv(kFrequencyVariable);
+  const Uint64 frequency = set != nullptr ? std::strtoull(set, nullptr, 10) : real();
   if (Log().On(caller)) Log().Write("SDL_GetPerformanceFrequency()");
   return frequency;
 }

@@ -14,7 +14,12 @@
 //   (see CallLine in the source), so that a test can read which calls were made, in which order,
 //   with which arguments, and what the frame buffer held at each upload. Calls that SDL2 makes
 //   within itself are left out.
+// - OVALITH_COUNTER and OVALITH_FREQUENCY = "<decimal>": what SDL_GetPerformanceCounter and
+//   SDL_GetPerformanceFrequency return instead of the real counter's readings, so that the
+//   stopwatch's arithmetic can be checked on exact values.
 constexpr const char* kFailVariable = "OVALITH_FAIL";
+constexpr const char* kCounterVariable = "OVALITH_COUNTER";
+constexpr const char* kFrequencyVariable = "OVALITH_FREQUENCY";
 constexpr const char* kPresentsVariable = "OVALITH_PRESENTS";
 constexpr const char* kCallsVariable = "OVALITH_CALLS";
 
