@@ -40,23 +40,24 @@ struct CRange {
   uintptr_t to;
 };
 
-// The executable's code, where the calls worth logging come from. dl_iterate_phdr visits the
-// executable first.
+// Adds the executable code of the first object that dl_iterate_phdr visits, the executable, to
+// the ranges at `data`, and stops there.
+int AddExecutableCode(dl_phdr_info* info, size_t /*size*/, void* data) {
+  auto& into = *static_cast<std::vector<CRange>*>(data);
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0) continue;
+    const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+    into.push_back({start, start + segment.p_memsz});
+  }
+  return 1;
+}
+
+// The executable's code, where the calls worth logging come from.
 const std::vector<CRange>& ExecutableCode() {
   static const std::vector<CRange> ranges = [] {
     std::vector<CRange> found;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t /*size*/, void* data) {
-          auto& into = *static_cast<std::vector<CRange>*>(data);
-          for (int i = 0; i < info->dlpi_phnum; ++i) {
-            const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-            if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0) continue;
-            const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
-            into.push_back({start, start + segment.p_memsz});
-          }
-          return 1;
-        },
-        &found);
+    dl_iterate_phdr(AddExecutableCode, &found);
     return found;
   }();
   return ranges;
