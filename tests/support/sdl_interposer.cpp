@@ -45,7 +45,7 @@ struct CRange {
 int AddExecutableCode(dl_phdr_info* info, size_t /*size*/, void* data) {
   auto& into = *static_cast<std::vector<CRange>*>(data);
   for (int i = 0; i < info->dlpi_phnum; ++i) {
-    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    const auto& segment = info->dlpi_phdr[i];
     if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0) continue;
     const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
     into.push_back({start, start + segment.p_memsz});
