@@ -23,6 +23,7 @@ TEST(CountsToMs, RoundsTheCountToSinglePrecisionBeforeScaling) {
       {"a third of a millisecond", 1, 3, 0x1.4d5556p+8f},
       {"the product with 1000 is not rounded to single precision", 123456789, 1000000000,
        0x1.edd3c2p+6f},
+      {"a quotient on a rounding tie: multiplied, then divided", 1310723, 5, 262144608.0f},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CountsToMs(c.counts, c.frequency), c.ms) << c.name;
@@ -163,6 +164,17 @@ TEST_F(Events, PollTakesOneEventPerCall) {
     EXPECT_EQ(system.mouseY, step.mouseY) << "after " << step.after;
     EXPECT_EQ(system.QuitRequested(), step.quit) << "after " << step.after;
   }
+}
+
+// An empty queue leaves the event record as it was; whatever it held is no event to act on.
+TEST_F(Events, PollOnAnEmptyQueueChangesNothing) {
+  setenv(kStaleQuitVariable, "1", 1);
+  CSystem system;
+  system.Poll();
+  unsetenv(kStaleQuitVariable);
+  EXPECT_FALSE(system.QuitRequested());
+  EXPECT_EQ(system.mouseX, 0);
+  EXPECT_EQ(system.mouseY, 0);
 }
 
 TEST_F(Events, PollEventHandsBackSdlResult) {
