@@ -39,13 +39,17 @@ RUN_PACKAGES=(cmake make g++ libsdl2-dev)
 # What running it on a virtual X server adds: the server with software OpenGL, and the tools
 # that find, grab and compare its window.
 VIRTUAL_DISPLAY_PACKAGES=(xvfb libgl1-mesa-dri libglx-mesa0 x11-utils imagemagick libx11-dev)
-# And those the test suite and benchmarks add: its own X server with software OpenGL for the
-# window tests, Xlib to look at the window, sway and grim for the native Wayland ones, memcheck,
-# the format and lint checkers, ImageMagick to decode the committed pictures, and 64-bit Wine
-# for the Windows build's window tests.
-TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb libx11-dev
-  libgl1-mesa-dri libglx-mesa0 sway grim valgrind clang-format clang-tidy imagemagick wine wine64
-  nlohmann-json3-dev)
+# And those the test suite and benchmarks add to both: sway and grim for the native Wayland
+# window tests, memcheck, the format and lint checkers, 64-bit Wine for the Windows build's window
+# tests, and nlohmann-json for reading sway's answers. The virtual display's packages serve the
+# window tests, the test of the run command without a display, and the decoding of the committed
+# pictures.
+NATIVE_TEST_PACKAGES=("${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}" libgtest-dev
+  libbenchmark-dev sway grim valgrind clang-format clang-tidy nlohmann-json3-dev)
+TEST_PACKAGES=("${NATIVE_TEST_PACKAGES[@]}" wine wine64)
+# The suite built by Clang leaves the Windows build's tests to GCC's, since MinGW's GCC builds
+# that program either way.
+CLANG_TEST_PACKAGES=("${NATIVE_TEST_PACKAGES[@]}" clang)
 # Cross-building for 64-bit Windows: MinGW-w64, and dpkg-dev to unpack Debian's SDL2 source.
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 dpkg-dev)
 

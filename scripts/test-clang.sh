@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
-install_missing_packages "${TEST_PACKAGES[@]}" clang
+install_missing_packages "${CLANG_TEST_PACKAGES[@]}"
 
 # Under CI, where nothing else runs beside it, the run must leave nothing in /tmp and nothing
 # running.
