@@ -1,5 +1,9 @@
 #include "support/on_display.h"
 
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "support/picture.h"
@@ -14,6 +18,25 @@ using Clock = std::chrono::steady_clock;
 // 20 ms; these only bound a wait that something observed ends.
 constexpr milliseconds kCeiling(120000);
 constexpr milliseconds kSettleCeiling(30000);
+constexpr milliseconds kStartUpStep(1000);
+
+// The processor time that process `pid` has used so far, in clock ticks; -1 once it is gone.
+long long ProcessorTicks(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(file, stat);
+  // The name in parentheses may hold spaces; user and system time are the 12th and 13th fields
+  // after it.
+  const size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(nameEnd + 1));
+  std::string skipped;
+  for (int i = 0; i < 11; ++i) fields >> skipped;
+  long long user = 0;
+  long long system = 0;
+  fields >> user >> system;
+  return fields ? user + system : -1;
+}
 
 }  // namespace
 
@@ -29,9 +52,32 @@ void OnDisplay::Open(const CDisplayKind& kind, const std::vector<std::string>& a
   ASSERT_TRUE(display->Start()) << kind.name << " did not start";
   started = Clock::now();
   ASSERT_TRUE(display->Launch(program, arguments, environment));
-  ASSERT_TRUE(display->FindWindow(kCeiling))
+  ASSERT_TRUE(WhileStartingUp([this] { return display->FindWindow(kStartUpStep); }))
       << "no window; program " << (program.Running() ? "running" : "ended")
       << ", stdout: " << program.output;
+  // SDL may replace the first window it shows while it makes its renderer; once the program has
+  // presented a frame, the window it shows is its own for good.
+  if (display->Presents() < 0) return;
+  ASSERT_TRUE(WhileStartingUp([this] { return display->Presents() > 0; }))
+      << "no frame presented; program " << (program.Running() ? "running" : "ended")
+      << ", stdout: " << program.output;
+  ASSERT_TRUE(display->FindWindow(kCeiling)) << "the window went away after the first frame";
+}
+
+bool OnDisplay::WhileStartingUp(const std::function<bool()>& done) {
+  long long ticks = -1;
+  auto deadline = Clock::now() + kCeiling;
+  while (!done()) {
+    const long long now = ProcessorTicks(program.pid);
+    if (now < 0 || !program.Running()) return false;
+    if (now > ticks) {
+      ticks = now;
+      deadline = Clock::now() + kCeiling;
+    }
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return true;
 }
 
 void OnDisplay::TearDown() {

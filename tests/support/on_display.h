@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ class OnDisplay : public ::testing::Test {
   std::chrono::steady_clock::time_point started;
 
  private:
+  // Calls `done` until it is true, for as long as the program runs and keeps using processor
+  // time, and for a ceiling after it last did; false if it ended or stood still first. Under
+  // emulation on two loaded cores its start-up alone can take minutes.
+  bool WhileStartingUp(const std::function<bool()>& done);
   // Whether the program, which had presented `presents` frames (updated here), was still in its
   // trace then and has presented more since. Under emulation on two loaded cores a frame can
   // take half a second, so a fixed ceiling on the whole trace would judge speed.
