@@ -44,10 +44,39 @@ VIRTUAL_DISPLAY_PACKAGES=(xvfb libgl1-mesa-dri libglx-mesa0 x11-utils imagemagic
 # tests, and nlohmann-json for reading sway's answers. The virtual display's packages serve the
 # window tests, the test of the run command without a display, and the decoding of the committed
 # pictures.
-TEST_PACKAGES=("${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}" libgtest-dev libbenchmark-dev
-  sway grim valgrind clang-format clang-tidy wine wine64 nlohmann-json3-dev)
+NATIVE_TEST_PACKAGES=("${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}" libgtest-dev
+  libbenchmark-dev sway grim valgrind clang-format clang-tidy nlohmann-json3-dev)
+TEST_PACKAGES=("${NATIVE_TEST_PACKAGES[@]}" wine wine64)
+# The suite built by Clang leaves the Windows build's tests to GCC's, since MinGW's GCC builds
+# that program either way.
+CLANG_TEST_PACKAGES=("${NATIVE_TEST_PACKAGES[@]}" clang)
 # Cross-building for 64-bit Windows: MinGW-w64, and dpkg-dev to unpack Debian's SDL2 source.
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 dpkg-dev)
+
+# Cross-building for 64-bit ARM on a multiarch system: the cross compilers, qemu-user to run
+# arm64 programs by name (test discovery needs it) and the arm64 SDL2. Testing adds an X server
+# with software OpenGL for the window tests and ImageMagick for the picture tests; the arm64
+# libraries the tests link; and the arm64 OpenGL that SDL2's renderer loads inside the emulated
+# program.
+ARM64_BUILD_PACKAGES=(cmake make g++-aarch64-linux-gnu qemu-user-static libsdl2-dev:arm64)
+ARM64_TEST_PACKAGES=("${ARM64_BUILD_PACKAGES[@]}" xvfb libgl1-mesa-dri libglx-mesa0
+  libgtest-dev:arm64 libbenchmark-dev:arm64 libx11-dev:arm64 nlohmann-json3-dev
+  imagemagick libgl1-mesa-dri:arm64 libglx-mesa0:arm64)
+
+# Adds dpkg's arm64 architecture where it is missing. That changes the machine's own packages
+# (apt then keeps every multi-arch library at one version for both architectures), so it is only
+# done in a throwaway root, as root with CI=true as scripts/debian-root.sh runs its command;
+# anywhere else this says how to run COMMAND (the arguments) in one and stops.
+use_arm64_architecture() {
+  dpkg --print-foreign-architectures | grep -qx arm64 && return 0
+  if [ "${CI:-}" != true ] || [ "$(id -u)" -ne 0 ]; then
+    echo "This needs dpkg's arm64 architecture, which would change this machine's packages." >&2
+    echo "Run it in a fresh Debian root instead:" >&2
+    echo "  sudo scripts/debian-root.sh bookworm '$*'" >&2
+    exit 2
+  fi
+  dpkg --add-architecture arm64
+}
 
 # Builds the Release program, without tests, with the release preset into DIR (by default the
 # preset's own, build/release).

@@ -110,7 +110,7 @@ TEST_P(CloseRequest, EndsTheProgramWithStatusZeroOnlyAfterTheTrace) {
     presentsAtRequest = display->Presents();
     Request();
   }
-  ASSERT_TRUE(program.Wait(milliseconds(90000))) << "still running after the close request";
+  ASSERT_TRUE(AwaitEnd()) << "still running after the close request";
   EXPECT_EQ(DescribeStatus(program.status), "exit 0");
   EXPECT_EQ(program.output, "");
   EXPECT_GE(SinceStart(), kTracePauses) << "the trace was cut short";

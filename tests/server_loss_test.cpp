@@ -40,7 +40,7 @@ TEST_P(LostServer, EndsTheProgramWithoutAHang) {
     ASSERT_EQ(AwaitFinishedTrace(), "");
     ASSERT_TRUE(display->KillServer());
   }
-  ASSERT_TRUE(program.Wait(milliseconds(120000))) << "still running after its server died";
+  ASSERT_TRUE(AwaitEnd()) << "still running after its server died";
   EXPECT_EQ(DescribeStatus(program.status), loss.status);
   EXPECT_EQ(program.output, "");
   if (loss.status == "exit 0") {
@@ -72,7 +72,8 @@ std::vector<ServerLoss> ServerLosses() {
   const struct {
     const char* kind;
     std::string status;
-  } endings[] = {{"Xvfb", "exit 1"}, {"Sway", lostCompositor}, {"Wine", "exit 1"}};
+  } endings[] = {
+      {"Xvfb", "exit 1"}, {"Sway", lostCompositor}, {"Wine", "exit 1"}, {"Arm64", "exit 1"}};
   std::vector<ServerLoss> losses;
   for (const CDisplayKind& kind : DisplayKinds()) {
     for (const auto& ending : endings) {

@@ -9,10 +9,15 @@ bool CDisplay::Resume(CChild& program) {
   return true;
 }
 
-// The Windows build is a kind of its own only where the build was given one to test.
+// The Windows build is a kind of its own only where the build was given one to test. A build for
+// aarch64 has no native kind: its program runs here only through qemu-user.
 const std::vector<CDisplayKind>& DisplayKinds() {
   static const std::vector<CDisplayKind> kinds = [] {
+#ifdef OVALITH_QEMU
+    std::vector<CDisplayKind> all = {{"Arm64", MakeArm64Display}};
+#else
     std::vector<CDisplayKind> all = {{"Xvfb", MakeXvfbDisplay}, {"Sway", MakeSwayDisplay}};
+#endif
     if (*OVALITH_WINDOWS_EXE != '\0') all.push_back({"Wine", MakeWineDisplay});
     return all;
   }();

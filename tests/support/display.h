@@ -60,4 +60,8 @@ struct CDisplayKind {
 const std::vector<CDisplayKind>& DisplayKinds();
 
 std::unique_ptr<CDisplay> MakeXvfbDisplay();
+// The same, with the program started by `command`, the program's path last.
+std::unique_ptr<CDisplay> MakeXvfbDisplayRunning(std::vector<std::string> command);
 std::unique_ptr<CDisplay> MakeWineDisplay();
+// Only in a build for aarch64, whose program runs here through qemu-user.
+std::unique_ptr<CDisplay> MakeArm64Display();

@@ -90,9 +90,29 @@ int OnDisplay::PauseMidTrace() {
   return 0;
 }
 
+bool OnDisplay::InTraceAndPresenting(long& presents) {
+  const long before = presents;
+  presents = display->Presents();
+  return before < kTraceSegments && presents > before && program.Running();
+}
+
 std::string OnDisplay::AwaitFinishedTrace() {
-  return ::AwaitFinishedTrace([this] { return display->Grab(); },
-                              [this] { return program.Running(); }, kCeiling);
+  long presents = display->Presents();
+  std::string difference;
+  do {
+    difference = ::AwaitFinishedTrace([this] { return display->Grab(); },
+                                      [this] { return program.Running(); }, kCeiling);
+  } while (!difference.empty() && InTraceAndPresenting(presents));
+  return difference;
+}
+
+bool OnDisplay::AwaitEnd() {
+  long presents = display->Presents();
+  bool ended = false;
+  do {
+    ended = program.Wait(kCeiling);
+  } while (!ended && InTraceAndPresenting(presents));
+  return ended;
 }
 
 bool OnDisplay::AwaitPresents(long frames) {

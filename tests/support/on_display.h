@@ -28,8 +28,13 @@ class OnDisplay : public ::testing::Test {
   // segments. Returns the number of segments shown, 1 to 359, with the program paused; 0 after
   // recording a failure.
   int PauseMidTrace();
-  // Empty once the window shows exactly the finished picture; otherwise how it differed.
+  // Empty once the window shows exactly the finished picture; otherwise how it differed. The
+  // wait goes on for as long as the program is in its trace and presents more frames, however
+  // slowly, and for one ceiling more past it.
   std::string AwaitFinishedTrace();
+  // Waits for the program to end, in the same way: for as long as it is in its trace and
+  // presents more frames, then for one ceiling; false if it is still running.
+  bool AwaitEnd();
   // Waits until the program has presented more than `frames` frames; false if it ended or the
   // ceiling passed first.
   bool AwaitPresents(long frames);
@@ -38,6 +43,12 @@ class OnDisplay : public ::testing::Test {
   std::unique_ptr<CDisplay> display;
   CChild program;
   std::chrono::steady_clock::time_point started;
+
+ private:
+  // Whether the program, which had presented `presents` frames (updated here), was still in its
+  // trace then and has presented more since. Under emulation on two loaded cores a frame can
+  // take half a second, so a fixed ceiling on the whole trace would judge speed.
+  bool InTraceAndPresenting(long& presents);
 };
 
 // Names the display kind, not its bytes, in CTest's list.

@@ -1,4 +1,7 @@
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "support/program_log.h"
 #include "support/temp_dir.h"
@@ -6,11 +9,13 @@
 
 namespace {
 
-// The native program on an Xvfb with no window manager: the test itself sends WM_DELETE_WINDOW,
+// The program on an Xvfb with no window manager: the test itself sends WM_DELETE_WINDOW,
 // as a window manager does for the close button. The program runs with the SDL2 interposer
-// preloaded, counting its presents.
+// preloaded, counting its presents; `command` starts it, the program's path last.
 class CXvfbDisplay : public CXDisplay {
  public:
+  explicit CXvfbDisplay(std::vector<std::string> programCommand)
+      : command(std::move(programCommand)) {}
   std::string Unavailable() override { return ""; }
   bool ReceivesPosixSignals() override { return true; }
   bool Start() override {
@@ -21,7 +26,7 @@ class CXvfbDisplay : public CXDisplay {
 
   bool Launch(CChild& program, const std::vector<std::string>& arguments,
               const std::vector<std::string>& environment) override {
-    std::vector<std::string> argv = {OVALITH_EXE};
+    std::vector<std::string> argv = command;
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> env = CleanEnvironment(
         {"DISPLAY=" + server.DisplayName(), std::string("LD_PRELOAD=") + OVALITH_INTERPOSER,
@@ -35,9 +40,14 @@ class CXvfbDisplay : public CXDisplay {
   long Presents() override { return PresentsSoFar(dir->File("presents")); }
 
  private:
+  std::vector<std::string> command;
   std::unique_ptr<CTempDir> dir;
 };
 
 }  // namespace
 
-std::unique_ptr<CDisplay> MakeXvfbDisplay() { return std::make_unique<CXvfbDisplay>(); }
+std::unique_ptr<CDisplay> MakeXvfbDisplay() { return MakeXvfbDisplayRunning({OVALITH_EXE}); }
+
+std::unique_ptr<CDisplay> MakeXvfbDisplayRunning(std::vector<std::string> command) {
+  return std::make_unique<CXvfbDisplay>(std::move(command));
+}

@@ -1,0 +1,18 @@
+#include <memory>
+
+#include "support/display.h"
+
+#ifdef OVALITH_QEMU
+constexpr const char* kQemu = OVALITH_QEMU;
+#else
+constexpr const char* kQemu = "";
+#endif
+
+// The arm64 build of the program on an Xvfb of the test's own, started through qemu-user by
+// name, since binfmt_misc may not be there to run it by itself. qemu runs the program in the
+// process it was started as, so the window carries that process's id; the interposer it
+// preloads is the arm64 build's own; SIGTERM and SIGINT reach the program's own handlers once
+// SDL2 has installed them, though qemu catches nearly every signal from the start.
+std::unique_ptr<CDisplay> MakeArm64Display() {
+  return MakeXvfbDisplayRunning({kQemu, OVALITH_EXE});
+}
