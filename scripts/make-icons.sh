@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Makes the desktop icons, data/icons/hicolor/<size>/apps/ovalith.png, from a screenshot of the
-# real window: scripts/screenshot.sh grabs the finished picture into docs/ovalith.png. Each icon
-# is its middle 480 x 480 square, which holds the whole ellipse, scaled down; the levels are
-# then stretched, or the one-pixel line would fade to near black at the small sizes.
+# Makes the desktop icons, data/icons/hicolor/<size>/apps/ovalith.png, from the committed
+# screenshot of the finished window, docs/ovalith.png, which scripts/screenshot.sh makes as a step
+# of its own to be reviewed; this script only reads it. Each icon is its middle 480 x 480 square,
+# which holds the whole ellipse, scaled down; the levels are then stretched, or the one-pixel line
+# would fade to near black at the small sizes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 install_missing_packages imagemagick
 
-scripts/screenshot.sh
 for size in 16 32 48 64 128 256; do
   dir="data/icons/hicolor/${size}x${size}/apps"
   mkdir -p "$dir"

@@ -1,3 +1,5 @@
+#include "app/ellipse.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/ellipse.h"
 #include "gfx/raster_line.h"
 #include "support/trace.h"
 

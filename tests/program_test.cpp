@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "support/child.h"
+#include "support/program_log.h"
 #include "support/sdl_interposer.h"
+#include "support/temp_dir.h"
+#include "support/trace.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr milliseconds kTracePauses(360 * 20);
 
 std::vector<std::string> HeadlessEnvironment(std::initializer_list<std::string> extra = {}) {
   std::vector<std::string> env =
@@ -86,11 +87,34 @@ TEST(Program, NoAcceleratedRendererIsAStartFailure) {
             "Error in CSDL::CreateRenderer : Couldn't find matching render driver\n");
 }
 
+// The program headless, with the SDL2 interposer preloaded to log its calls into `dir` and count
+// its presents there.
+bool StartLogged(CChild& program, const CTempDir& dir, const std::vector<std::string>& argv,
+                 std::initializer_list<std::string> extra = {}) {
+  std::vector<std::string> env =
+      HeadlessEnvironment({std::string("LD_PRELOAD=") + OVALITH_INTERPOSER,
+                           std::string(kCallsVariable) + "=" + dir.File("calls"),
+                           std::string(kPresentsVariable) + "=" + dir.File("presents")});
+  env.insert(env.end(), extra.begin(), extra.end());
+  return program.Start(argv, env);
+}
+
+// Waits until the program has presented at least `frames` frames; false if it ended first.
+bool AwaitPresents(CChild& program, const CTempDir& dir, long frames) {
+  const auto deadline = Clock::now() + milliseconds(120000);
+  while (PresentsSoFar(dir.File("presents")) < frames) {
+    if (!program.Running() || Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return true;
+}
+
 struct Injection {
   const char* name;
-  const char* failing;  // "<SDL function>@<call>"
-  const char* call;     // the facade's name for it; null: the call never comes, and the program
-                        // runs to a clean close
+  const char* failing;   // "<SDL function>@<call>"
+  const char* call;      // the facade's name for it; null: the call never comes, and the program
+                         // runs to a clean close
+  const char* lastCall;  // the log's last line: the failing call, nothing released after it
 };
 
 void PrintTo(const Injection& injection, std::ostream* out) { *out << injection.name; }
@@ -98,42 +122,159 @@ void PrintTo(const Injection& injection, std::ostream* out) { *out << injection.
 class InjectedFailure : public ::testing::TestWithParam<Injection> {};
 
 // The real program with one SDL2 call failing on purpose, by a library preloaded ahead of SDL2:
-// the line names the call and quotes SDL2's error text, and nothing else is printed.
+// the line names the call and quotes SDL2's error text, nothing else is printed, and nothing is
+// released on the way out.
 TEST_P(InjectedFailure, EndsTheProgramWithTheLineAndStatusOne) {
   const Injection& injection = GetParam();
+  CTempDir dir;
   CChild program;
-  ASSERT_TRUE(program.Start(
-      {OVALITH_EXE}, HeadlessEnvironment({std::string("LD_PRELOAD=") + OVALITH_INTERPOSER,
-                                          std::string(kFailVariable) + "=" + injection.failing})));
+  ASSERT_TRUE(StartLogged(program, dir, {OVALITH_EXE},
+                          {std::string(kFailVariable) + "=" + injection.failing}));
   if (injection.call == nullptr) {
-    ASSERT_TRUE(program.AwaitHandler(SIGTERM, milliseconds(60000)))
-        << "never ready: " << DescribeStatus(program.status) << ", stdout: " << program.output;
+    ASSERT_TRUE(AwaitPresents(program, dir, 1))
+        << "never presented: " << DescribeStatus(program.status) << ", stdout: " << program.output;
     program.Signal(SIGTERM);
   }
-  ASSERT_TRUE(program.Wait(milliseconds(90000))) << "no exit";
+  ASSERT_TRUE(program.Wait(milliseconds(120000))) << "no exit";
   EXPECT_EQ(DescribeStatus(program.status), injection.call == nullptr ? "exit 0" : "exit 1");
   EXPECT_EQ(program.output, injection.call == nullptr ? "" : InjectedFailureLine(injection.call));
+  const std::vector<std::string> calls = ReadLines(dir.File("calls"));
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), injection.lastCall);
 }
+
+constexpr const char* kUpload = "SDL_UpdateTexture(texture1, null, buffer1, 2560)";
+constexpr const char* kCopy = "SDL_RenderCopy(renderer1, texture1, null, null)";
 
 // The trace presents 360 frames, so present 180 falls in it and present 400 in the wait loop.
 INSTANTIATE_TEST_SUITE_P(
     Each, InjectedFailure,
     ::testing::Values(
-        Injection{"InitAtStart", "SDL_Init@1", "Init"},
-        Injection{"CreateWindowAtStart", "SDL_CreateWindow@1", "CreateWindow"},
-        Injection{"CreateRendererAtStart", "SDL_CreateRenderer@1", "CreateRenderer"},
-        Injection{"CreateTextureAtStart", "SDL_CreateTexture@1", "CreateTexture"},
-        Injection{"UpdateTextureAtTheFirstFrame", "SDL_UpdateTexture@1", "UpdateTexture"},
-        Injection{"UpdateTextureMidTrace", "SDL_UpdateTexture@180", "UpdateTexture"},
-        Injection{"UpdateTextureInTheWaitLoop", "SDL_UpdateTexture@400", "UpdateTexture"},
-        Injection{"RenderCopyAtTheFirstFrame", "SDL_RenderCopy@1", "RenderCopy"},
-        Injection{"RenderCopyMidTrace", "SDL_RenderCopy@180", "RenderCopy"},
-        Injection{"RenderCopyInTheWaitLoop", "SDL_RenderCopy@400", "RenderCopy"},
+        Injection{"InitAtStart", "SDL_Init@1", "Init", "SDL_Init(0x21) -> failed on purpose"},
+        Injection{"CreateWindowAtStart", "SDL_CreateWindow@1", "CreateWindow",
+                  "SDL_CreateWindow(\"Ovalith\", 0x1fff0000, 0x1fff0000, 640, 480, 0x4) -> failed "
+                  "on purpose"},
+        Injection{"CreateRendererAtStart", "SDL_CreateRenderer@1", "CreateRenderer",
+                  "SDL_CreateRenderer(window1, -1, 0x2) -> failed on purpose"},
+        Injection{"CreateTextureAtStart", "SDL_CreateTexture@1", "CreateTexture",
+                  "SDL_CreateTexture(renderer1, 0x16362004, 0, 640, 480) -> failed on purpose"},
+        Injection{"UpdateTextureAtTheFirstFrame", "SDL_UpdateTexture@1", "UpdateTexture",
+                  "SDL_UpdateTexture(texture1, null, buffer1, 2560) -> failed on purpose"},
+        Injection{"UpdateTextureMidTrace", "SDL_UpdateTexture@180", "UpdateTexture",
+                  "SDL_UpdateTexture(texture1, null, buffer1, 2560) -> failed on purpose"},
+        Injection{"UpdateTextureInTheWaitLoop", "SDL_UpdateTexture@400", "UpdateTexture",
+                  "SDL_UpdateTexture(texture1, null, buffer1, 2560) -> failed on purpose"},
+        Injection{"RenderCopyAtTheFirstFrame", "SDL_RenderCopy@1", "RenderCopy",
+                  "SDL_RenderCopy(renderer1, texture1, null, null) -> failed on purpose"},
+        Injection{"RenderCopyMidTrace", "SDL_RenderCopy@180", "RenderCopy",
+                  "SDL_RenderCopy(renderer1, texture1, null, null) -> failed on purpose"},
+        Injection{"RenderCopyInTheWaitLoop", "SDL_RenderCopy@400", "RenderCopy",
+                  "SDL_RenderCopy(renderer1, texture1, null, null) -> failed on purpose"},
         // Only a screen without a buffer clears through the renderer, and the program clears
         // its buffer: these two checked calls are never made.
-        Injection{"SetRenderDrawColorIsNeverCalled", "SDL_SetRenderDrawColor@1", nullptr},
-        Injection{"RenderClearIsNeverCalled", "SDL_RenderClear@1", nullptr}),
+        Injection{"SetRenderDrawColorIsNeverCalled", "SDL_SetRenderDrawColor@1", nullptr,
+                  "SDL_Quit()"},
+        Injection{"RenderClearIsNeverCalled", "SDL_RenderClear@1", nullptr, "SDL_Quit()"}),
     [](const ::testing::TestParamInfo<Injection>& param) { return param.param.name; });
+
+// What the program asks of SDL2, call by call, with what its frame buffer holds at each upload
+// worked out from the committed trace: the set-up; each of the trace's 360 frames; then frames
+// of the wait loop, each ending in one event read, until the first quit request; then the
+// release, in order.
+const std::vector<std::string> kSetUp = {
+    "SDL_Init(0x21)",
+    "SDL_CreateWindow(\"Ovalith\", 0x1fff0000, 0x1fff0000, 640, 480, 0x4) -> window1",
+    "SDL_CreateRenderer(window1, -1, 0x2) -> renderer1",
+    "SDL_CreateTexture(renderer1, 0x16362004, 0, 640, 480) -> texture1",
+    "new[](1228800) -> buffer1",
+};
+const std::vector<std::string> kRelease = {
+    "delete[](buffer1)",
+    "SDL_DestroyTexture(texture1)",
+    "SDL_DestroyRenderer(renderer1)",
+    "SDL_DestroyWindow(window1)",
+    "SDL_Quit()",
+};
+constexpr const char* kQuitRead = "SDL_PollEvent(event) -> 1 type 0x100";
+
+std::vector<std::string> Frame(int segments) {
+  return {std::string(kUpload) + " " + UploadDigest(TracePicture(segments)), kCopy,
+          "SDL_RenderPresent(renderer1)", "SDL_Delay(20)"};
+}
+
+// Empty when `log` is the sequence above; otherwise the first call that differs.
+std::string DescribeCallLogDifference(const std::vector<std::string>& log) {
+  size_t at = 0;
+  std::string difference;
+  const auto expect = [&](const std::string& line, const std::string& where) {
+    if (!difference.empty()) return;
+    if (at >= log.size()) {
+      difference = "the log ends before call " + std::to_string(at + 1) + " (" + where +
+                   "), which should be: " + line;
+    } else if (log[at] != line) {
+      difference = "call " + std::to_string(at + 1) + " (" + where + ") is: " + log[at] +
+                   "\n                          it should be: " + line;
+    }
+    ++at;
+  };
+  for (const std::string& line : kSetUp) expect(line, "set-up");
+  for (int k = 1; k <= kTraceSegments; ++k) {
+    for (const std::string& line : Frame(k)) expect(line, "frame " + std::to_string(k));
+  }
+  for (int frame = kTraceSegments + 1; difference.empty(); ++frame) {
+    const std::string where = "frame " + std::to_string(frame) + ", in the wait loop";
+    for (const std::string& line : Frame(kTraceSegments)) expect(line, where);
+    if (!difference.empty()) break;
+    if (at >= log.size()) return "the log ends in " + where + " before its event is read";
+    const std::string& poll = log[at++];
+    if (poll == kQuitRead) break;
+    if (poll != "SDL_PollEvent(event) -> 0" &&
+        poll.rfind("SDL_PollEvent(event) -> 1 type ", 0) != 0) {
+      std::string wrong = "call " + std::to_string(at);
+      wrong.append(" (").append(where).append(") is: ").append(poll);
+      wrong.append("\n                          it should read one event");
+      return wrong;
+    }
+  }
+  for (const std::string& line : kRelease) expect(line, "release");
+  if (difference.empty() && at != log.size()) {
+    difference = "calls after the release, the first: " + log[at];
+  }
+  return difference;
+}
+
+enum class QuitMoment : uint8_t { kDuringTrace, kInTheWait };
+
+class CallLog : public ::testing::TestWithParam<QuitMoment> {};
+
+// A quit request made while the program is paused in its trace changes nothing of the trace: it
+// is read by the wait loop, one frame after the trace at the earliest.
+TEST_P(CallLog, IsTheSetUpEachFrameAndTheReleaseInTheirOrder) {
+  CTempDir dir;
+  CChild program;
+  ASSERT_TRUE(StartLogged(program, dir, {OVALITH_EXE}));
+  if (GetParam() == QuitMoment::kDuringTrace) {
+    ASSERT_TRUE(AwaitPresents(program, dir, 1)) << "never presented";
+    ASSERT_TRUE(program.Pause());
+    ASSERT_LT(PresentsSoFar(dir.File("presents")), kTraceSegments) << "past the trace already";
+    program.Signal(SIGTERM);
+    program.Resume();
+  } else {
+    ASSERT_TRUE(AwaitPresents(program, dir, kTraceSegments + 1)) << "never in the wait loop";
+    program.Signal(SIGTERM);
+  }
+  ASSERT_TRUE(program.Wait(milliseconds(120000))) << "no exit after SIGTERM";
+  EXPECT_EQ(DescribeStatus(program.status), "exit 0");
+  EXPECT_EQ(program.output, "");
+  EXPECT_EQ(DescribeCallLogDifference(ReadLines(dir.File("calls"))), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, CallLog,
+                         ::testing::Values(QuitMoment::kDuringTrace, QuitMoment::kInTheWait),
+                         [](const ::testing::TestParamInfo<QuitMoment>& param) {
+                           return param.param == QuitMoment::kDuringTrace ? "QuitDuringTheTrace"
+                                                                          : "QuitInTheWait";
+                         });
 
 struct CommandLine {
   const char* name;
@@ -149,16 +290,16 @@ class AnyCommandLine : public ::testing::TestWithParam<CommandLine> {};
 TEST_P(AnyCommandLine, RunsTheTraceAndEndsCleanlyOnTerminate) {
   std::vector<std::string> argv = {OVALITH_EXE};
   argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
-  const auto started = Clock::now();
+  CTempDir dir;
   CChild program;
-  ASSERT_TRUE(program.Start(argv, HeadlessEnvironment()));
-  ASSERT_TRUE(program.AwaitHandler(SIGTERM, milliseconds(60000)))
-      << "never ready: " << DescribeStatus(program.status) << ", stdout: " << program.output;
+  ASSERT_TRUE(StartLogged(program, dir, argv));
+  ASSERT_TRUE(AwaitPresents(program, dir, 1))
+      << "never presented: " << DescribeStatus(program.status) << ", stdout: " << program.output;
   program.Signal(SIGTERM);
   ASSERT_TRUE(program.Wait(milliseconds(120000))) << "no exit after SIGTERM";
   EXPECT_EQ(DescribeStatus(program.status), "exit 0");
   EXPECT_EQ(program.output, "");
-  EXPECT_GE(Clock::now() - started, kTracePauses) << "the trace was cut short";
+  EXPECT_GT(PresentsSoFar(dir.File("presents")), kTraceSegments) << "the trace was cut short";
 }
 
 std::vector<std::string> ManyArguments() {
@@ -177,36 +318,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CommandLine>& param) { return param.param.name; });
 
 #ifdef VALGRIND_EXE
-// The number of frames a program started with OVALITH_PRESENTS=`path` has presented so far.
-long PresentsSoFar(const std::string& path) {
-  std::ifstream file(path);
-  long presents = 0;
-  file >> presents;
-  return presents;
-}
-
 // Memcheck from start to a close in the wait loop: no invalid access, no uninitialised value
 // used, no leak. Memcheck catches every signal itself, so the presents the program counts show
 // when it is past the trace and SDL2's own handler is in place.
 TEST(Program, RunsCleanUnderMemcheck) {
-  const std::string log = ::testing::TempDir() + "ovalith-memcheck.log";
-  const std::string presents = ::testing::TempDir() + "ovalith-memcheck.presents";
-  std::remove(presents.c_str());
+  CTempDir dir;
   CChild program;
-  ASSERT_TRUE(program.Start(
-      {VALGRIND_EXE, "--leak-check=full", "--error-exitcode=99", "--log-file=" + log, OVALITH_EXE},
-      HeadlessEnvironment({std::string("LD_PRELOAD=") + OVALITH_INTERPOSER,
-                           std::string(kPresentsVariable) + "=" + presents})));
-  const auto deadline = std::chrono::steady_clock::now() + milliseconds(300000);
-  while (PresentsSoFar(presents) <= 360 && program.Running() &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(milliseconds(100));
-  }
-  ASSERT_GT(PresentsSoFar(presents), 360)
+  ASSERT_TRUE(StartLogged(program, dir,
+                          {VALGRIND_EXE, "--leak-check=full", "--error-exitcode=99", "--vgdb=no",
+                           "--log-file=" + dir.File("memcheck.log"), OVALITH_EXE}));
+  ASSERT_TRUE(AwaitPresents(program, dir, kTraceSegments + 1))
       << "not in the wait loop: " << (program.Running() ? "running" : "ended");
   program.Signal(SIGTERM);
   ASSERT_TRUE(program.Wait(milliseconds(120000))) << "no exit after SIGTERM";
-  std::ifstream file(log);
+  std::ifstream file(dir.File("memcheck.log"));
   std::stringstream report;
   report << file.rdbuf();
   EXPECT_EQ(DescribeStatus(program.status), "exit 0") << report.str();

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/sdl.h"
+#include "support/program_log.h"
+#include "support/sdl_interposer.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -45,7 +49,10 @@ class HeadlessScreen : public ::testing::Test {
     return target;
   }
   static std::vector<uint32_t> Buffer() {
-    return std::vector<uint32_t>(&screen.pixels[0].value, &screen.pixels[kPixels].value);
+    std::vector<uint32_t> words;
+    words.reserve(kPixels);
+    for (int i = 0; i < kPixels; ++i) words.push_back(screen.pixels[i].value);
+    return words;
   }
 };
 
@@ -57,12 +64,17 @@ TEST_F(HeadlessScreen, NewBufferIsTransparentBlackUntilCleared) {
   EXPECT_EQ(Buffer(), std::vector<uint32_t>(kPixels, 0xFF000000u));
 }
 
-// In buffer mode Clear only writes memory: the render target keeps what it had.
+// In buffer mode Clear only writes memory, with no call into SDL2: the render target keeps what
+// it had.
 TEST_F(HeadlessScreen, BufferClearLeavesTheTargetAlone) {
   screen.Clear(CColor(0x10, 0x20, 0x30, 255));
   screen.CreateBuffer();
-  screen.Clear(CColor(0xA0, 0xB0, 0xC0, 255));
-  EXPECT_EQ(Buffer(), std::vector<uint32_t>(kPixels, 0xFFA0B0C0u));
+  const CTempDir dir;
+  setenv(kCallsVariable, dir.File("calls").c_str(), 1);
+  screen.Clear(CColor(0xA0, 0xB0, 0xC0, 0x40));
+  unsetenv(kCallsVariable);
+  EXPECT_EQ(ReadLines(dir.File("calls")), std::vector<std::string>{});
+  EXPECT_EQ(Buffer(), std::vector<uint32_t>(kPixels, 0x40A0B0C0u));
   EXPECT_EQ(ReadTarget(), std::vector<uint32_t>(kPixels, 0xFF102030u));
 }
 
@@ -107,6 +119,29 @@ TEST_F(HeadlessScreen, EachPresentUploadsTheCurrentBuffer) {
   std::vector<uint32_t> expected(kPixels, 0xFF000000u);
   expected[(240 * kWidth) + 320] = 0xFFFFFFFFu;
   EXPECT_EQ(ReadTarget(), expected);
+}
+
+// Without a buffer the screen draws straight on the renderer: Clear hands it the colour's four
+// channels and clears, Present only presents, and Close has no texture to destroy.
+TEST(DirectScreen, CallsTheRendererAlone) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  const CTempDir dir;
+  screen.Init("Ovalith", kWidth, kHeight);
+  setenv(kCallsVariable, dir.File("calls").c_str(), 1);
+  screen.Clear(CColor(0x12, 0x34, 0x56, 0x78));
+  screen.Present();
+  screen.Close();
+  unsetenv(kCallsVariable);
+  EXPECT_EQ(ReadLines(dir.File("calls")),
+            (std::vector<std::string>{
+                "SDL_SetRenderDrawColor(renderer1, 0x12, 0x34, 0x56, 0x78)",
+                "SDL_RenderClear(renderer1)",
+                "SDL_RenderPresent(renderer1)",
+                "SDL_DestroyRenderer(renderer1)",
+                "SDL_DestroyWindow(window1)",
+                "SDL_Quit()",
+            }));
 }
 
 }  // namespace

@@ -25,17 +25,29 @@ TEST(CountsToMs, RoundsTheCountToSinglePrecisionBeforeScaling) {
   }
 }
 
-TEST(ElapsedMs, StartsNearZeroAndGrowsWithTime) {
+// Whatever the machine's speed, the stopwatch reads between what the counter itself shows over
+// the same span, measured from outside: from counter value 0 before any StartTimer, and from
+// StartTimer after it.
+TEST(ElapsedMs, ReadsTheCounterSinceStartTimer) {
   ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0) << SDL_GetError();
+  const uint64_t frequency = SDL_GetPerformanceFrequency();
   CSystem system;
+  const uint64_t beforeFirstRead = SDL_GetPerformanceCounter();
+  const float sinceZero = system.ElapsedMs();
+  const uint64_t afterFirstRead = SDL_GetPerformanceCounter();
+  EXPECT_GE(sinceZero, CountsToMs(beforeFirstRead, frequency));
+  EXPECT_LE(sinceZero, CountsToMs(afterFirstRead, frequency));
+
+  const uint64_t beforeStart = SDL_GetPerformanceCounter();
   system.StartTimer();
-  const float start = system.ElapsedMs();
-  EXPECT_GE(start, 0.0f);
-  EXPECT_LT(start, 5.0f);
+  const uint64_t afterStart = SDL_GetPerformanceCounter();
   system.Delay(30);
-  const float later = system.ElapsedMs();
-  EXPECT_GE(later, 29.0f);
-  EXPECT_LT(later, 1000.0f);
+  const uint64_t beforeRead = SDL_GetPerformanceCounter();
+  const float elapsed = system.ElapsedMs();
+  const uint64_t afterRead = SDL_GetPerformanceCounter();
+  EXPECT_GE(elapsed, CountsToMs(beforeRead - afterStart, frequency));
+  EXPECT_LE(elapsed, CountsToMs(afterRead - beforeStart, frequency));
+  EXPECT_GE(elapsed, 29.0f) << "the 30 ms pause did not pass";
   SDL_Quit();
 }
 

@@ -6,6 +6,7 @@
 
 #include "support/child.h"
 #include "support/sway_display.h"
+#include "support/unavailable.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::vector<std::string> StartingEnvironmentOf(pid_t pid) {
 TEST(OnSway, WithOnlyWaylandDisplaySetTheProgramOpensANativeWaylandWindow) {
   CSwayDisplay display;
   const std::string unavailable = display.Unavailable();
-  if (!unavailable.empty()) GTEST_SKIP() << "Sway cannot run here: " << unavailable;
+  if (!unavailable.empty()) OVALITH_UNAVAILABLE("Sway cannot run here: " + unavailable);
   ASSERT_TRUE(display.Start()) << "Sway did not start";
   CChild program;
   ASSERT_TRUE(display.Launch(program, {}, {}));

@@ -4,14 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iostream>
 #include <thread>
 #include <vector>
 
 #include "app/system.h"
 #include "gfx/screen.h"
 #include "support/child.h"
-#include "support/picture.h"
+#include "support/program_log.h"
+#include "support/temp_dir.h"
 #include "support/trace.h"
 #include "support/xserver.h"
 
@@ -21,59 +21,37 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = kScreenWidth;
 constexpr int kHeight = kScreenHeight;
-// The trace alone sleeps 20 ms after each of its 360 frames.
-constexpr milliseconds kTracePauses(360 * 20);
-
-// The real program on an X server of its own, found by its process id once its window is viewable.
-class RealWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(server.Start()) << "Xvfb did not start";
-    started = Clock::now();
-    ASSERT_TRUE(
-        program.Start({OVALITH_EXE}, CleanEnvironment({"DISPLAY=" + server.DisplayName()})));
-    window = server.FindWindowOf(program.pid, milliseconds(60000));
-    ASSERT_NE(window, 0u) << "no window; program " << (program.Running() ? "running" : "ended")
-                          << ", stdout: " << program.output;
-  }
-
-  std::string AwaitFinishedTrace() {
-    return ::AwaitFinishedTrace([this] { return server.Grab(window, kWidth, kHeight); },
-                                [this] { return program.Running(); }, milliseconds(120000));
-  }
-
-  milliseconds SinceStart() const {
-    return std::chrono::duration_cast<milliseconds>(Clock::now() - started);
-  }
-
-  CXServer server;
-  CChild program;
-  Clock::time_point started;
-  Window window = 0;
-};
 
 // Motion events queue up during the trace and are read at one a frame after it, so a close
-// request sent behind a flood of them waits for every one to be read first.
-TEST_F(RealWindow, DrainsAMouseFloodAtOneEventAFrameThenCloses) {
+// request sent behind a flood of them waits for every one to be read first: the program, paused
+// in its trace while they are sent, presents a frame for each before it ends.
+TEST(RealWindow, DrainsAMouseFloodAtOneEventAFrameThenCloses) {
   constexpr int kMoves = 300;
-  std::this_thread::sleep_until(started + milliseconds(1000));
+  CXServer server;
+  ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+  CTempDir dir;
+  CChild program;
+  ASSERT_TRUE(program.Start({OVALITH_EXE},
+                            CleanEnvironment({"DISPLAY=" + server.DisplayName(),
+                                              std::string("LD_PRELOAD=") + OVALITH_INTERPOSER,
+                                              "OVALITH_PRESENTS=" + dir.File("presents")})));
+  const Window window = server.FindWindowOf(program.pid, milliseconds(120000));
+  ASSERT_NE(window, 0u) << "no window; program " << (program.Running() ? "running" : "ended")
+                        << ", stdout: " << program.output;
+  const auto deadline = Clock::now() + milliseconds(120000);
+  while (PresentsSoFar(dir.File("presents")) < 1 && program.Running() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  ASSERT_TRUE(program.Pause());
+  ASSERT_LT(PresentsSoFar(dir.File("presents")), kTraceSegments) << "past the trace already";
   for (int i = 0; i < kMoves; ++i) server.MovePointer(window, 10 + (i % 600), 10 + (i % 400));
   server.RequestClose(window);
+  program.Resume();
   ASSERT_TRUE(program.Wait(milliseconds(180000))) << "still running after the close request";
   EXPECT_EQ(DescribeStatus(program.status), "exit 0");
   EXPECT_EQ(program.output, "");
-  EXPECT_GE(SinceStart(), kTracePauses + milliseconds(kMoves * 20))
+  EXPECT_GE(PresentsSoFar(dir.File("presents")), kTraceSegments + kMoves + 1)
       << "the quit request was read before the motion queued ahead of it";
-}
-
-// A window system that goes away must not leave the program hanging.
-TEST_F(RealWindow, EndsOnItsOwnWhenTheXServerDies) {
-  ASSERT_EQ(AwaitFinishedTrace(), "");
-  server.Stop();
-  ASSERT_TRUE(program.Wait(milliseconds(30000))) << "still running 30 s after the X server died";
-  RecordProperty("program_status", DescribeStatus(program.status));
-  std::cout << "after the X server died: " << DescribeStatus(program.status) << "\n";
-  EXPECT_EQ(program.output, "");
 }
 
 // The screen and the event reader in this process, on a real X server: after a flood of pointer

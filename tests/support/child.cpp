@@ -1,8 +1,9 @@
 #include "support/child.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
-#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,14 +15,34 @@
 
 namespace {
 
-// The child's end of the pipe becomes its stdout; stdin is closed off.
-void BecomeChild(int pipeRead, int pipeWrite) {
-  close(pipeRead);
+using Clock = std::chrono::steady_clock;
+
+// Long enough for any output a child leaves behind to be read after it ends.
+constexpr milliseconds kDrainCeiling(10000);
+
+// The child's end of the pipe becomes its stdout; stdin is closed off. It runs as `runAs` if
+// given, and only then asks for its death signal, since a change of user clears that request;
+// if this process is already gone by then, the request came too late and the child ends here.
+void BecomeChild(int pipeWrite, int deathSignal, uid_t runAs, pid_t parent) {
   dup2(pipeWrite, STDOUT_FILENO);
   close(pipeWrite);
   const int devNull = open("/dev/null", O_RDONLY);
   dup2(devNull, STDIN_FILENO);
   close(devNull);
+  if (runAs != static_cast<uid_t>(-1) &&
+      (setgroups(0, nullptr) != 0 || setgid(runAs) != 0 || setuid(runAs) != 0)) {
+    _exit(126);
+  }
+  prctl(PR_SET_PDEATHSIG, deathSignal);
+  if (getppid() != parent) _exit(125);
+}
+
+// The state letter of /proc/PID/stat: R, S, T (stopped), Z, ...
+char ProcessState(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const size_t end = stat.rfind(") ");
+  return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
 }
 
 }  // namespace
@@ -45,11 +66,12 @@ bool CChild::Start(const std::vector<std::string>& argv, const std::vector<std::
 
 bool CChild::Fork(const std::function<void()>& body) {
   int fds[2];
-  if (pipe(fds) != 0) return false;
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
   std::fflush(nullptr);
+  const pid_t parent = getpid();
   pid = fork();
   if (pid == 0) {
-    BecomeChild(fds[0], fds[1]);
+    BecomeChild(fds[1], deathSignal, runAs, parent);
     body();
     std::fflush(stdout);
     _exit(kBodyReturned);
@@ -66,21 +88,30 @@ void CChild::Drain() {
   while ((n = read(outFd, chunk, sizeof chunk)) > 0) output.append(chunk, static_cast<size_t>(n));
 }
 
-bool CChild::Running() {
+bool CChild::Reap(Clock::time_point drainDeadline) {
   if (reaped) return false;
   Drain();
   if (waitpid(pid, &status, WNOHANG) != pid) return true;
   reaped = true;
-  // The child is gone, so the pipe now ends: read what is left up to its end.
-  fcntl(outFd, F_SETFL, 0);
-  Drain();
+  // The child is gone: read on until the pipe ends, or until the deadline if a process the
+  // child started still holds its end.
+  while (Clock::now() < drainDeadline) {
+    pollfd readable{outFd, POLLIN, 0};
+    if (poll(&readable, 1, 20) <= 0) continue;
+    char chunk[4096];
+    const ssize_t n = read(outFd, chunk, sizeof chunk);
+    if (n == 0) break;
+    if (n > 0) output.append(chunk, static_cast<size_t>(n));
+  }
   return false;
 }
 
+bool CChild::Running() { return Reap(Clock::now() + kDrainCeiling); }
+
 bool CChild::Wait(milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (Running()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+  const auto deadline = Clock::now() + timeout;
+  while (Reap(deadline)) {
+    if (Clock::now() >= deadline) return false;
     pollfd readable{outFd, POLLIN, 0};
     poll(&readable, 1, 5);
   }
@@ -89,18 +120,14 @@ bool CChild::Wait(milliseconds timeout) {
 
 void CChild::Signal(int signal) const { kill(pid, signal); }
 
-bool CChild::AwaitHandler(int signal, milliseconds timeout) {
-  const std::string statusFile = "/proc/" + std::to_string(pid) + "/status";
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (Running() && std::chrono::steady_clock::now() < deadline) {
-    std::ifstream file(statusFile);
-    std::string line;
-    while (std::getline(file, line)) {
-      if (line.rfind("SigCgt:", 0) != 0) continue;
-      const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
-      if (((caught >> (signal - 1)) & 1u) != 0) return true;
-    }
-    std::this_thread::sleep_for(milliseconds(5));
+bool CChild::Pause() {
+  Signal(SIGSTOP);
+  const auto deadline = Clock::now() + milliseconds(30000);
+  while (Clock::now() < deadline) {
+    const char state = ProcessState(pid);
+    if (state == 'T') return true;
+    if (state == 'Z' || state == '?') return false;
+    std::this_thread::sleep_for(milliseconds(1));
   }
   return false;
 }

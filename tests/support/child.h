@@ -1,5 +1,6 @@
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -10,7 +11,9 @@
 
 using std::chrono::milliseconds;
 
-// A child process whose standard output is captured; killed on destruction if still running.
+// A child process whose standard output is captured; killed on destruction if still running,
+// and killed by the kernel with `deathSignal` if this process dies first (a test killed by its
+// timeout takes its children with it).
 class CChild {
  public:
   CChild() = default;
@@ -27,9 +30,15 @@ class CChild {
   bool Wait(milliseconds timeout);
   bool Running();
   void Signal(int signal) const;
-  // Waits until the child has a handler for `signal` (SDL2 installs its own for SIGTERM and
-  // SIGINT in SDL_Init); false if it ended or `timeout` passed first.
-  bool AwaitHandler(int signal, milliseconds timeout);
+  // Stops the child where it stands (SIGSTOP) and waits until it is seen stopped; true if it is.
+  bool Pause();
+  void Resume() const { Signal(SIGCONT); }
+
+  // Set before Start or Fork: the signal the child gets if this process dies, and the user it
+  // runs as (-1: this process's own). Xvfb cleans up after itself on SIGTERM; anything else is
+  // best killed outright, stopped or not.
+  int deathSignal = SIGKILL;
+  uid_t runAs = static_cast<uid_t>(-1);
 
   pid_t pid = -1;
   int status = 0;  // the wait status, once Wait has returned true
@@ -38,6 +47,9 @@ class CChild {
   static constexpr int kBodyReturned = 99;
 
  private:
+  // Reaps the child if it has ended; then reads what is left in the pipe, up to its end or
+  // `drainDeadline`, since a grandchild may hold the pipe open long after.
+  bool Reap(std::chrono::steady_clock::time_point drainDeadline);
   void Drain();
   int outFd = -1;
   bool reaped = false;

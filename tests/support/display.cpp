@@ -2,11 +2,19 @@
 
 #include "support/sway_display.h"
 
+bool CDisplay::Pause(CChild& program) { return program.Pause(); }
+
+bool CDisplay::Resume(CChild& program) {
+  program.Resume();
+  return true;
+}
+
+// The Windows build is a kind of its own only where the build was given one to test.
 const std::vector<CDisplayKind>& DisplayKinds() {
-  static const std::vector<CDisplayKind> kinds = {
-      {"Xvfb", MakeXvfbDisplay},
-      {"Sway", MakeSwayDisplay},
-      {"Wine", MakeWineDisplay},
-  };
+  static const std::vector<CDisplayKind> kinds = [] {
+    std::vector<CDisplayKind> all = {{"Xvfb", MakeXvfbDisplay}, {"Sway", MakeSwayDisplay}};
+    if (*OVALITH_WINDOWS_EXE != '\0') all.push_back({"Wine", MakeWineDisplay});
+    return all;
+  }();
   return kinds;
 }

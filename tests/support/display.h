@@ -18,11 +18,11 @@ class CDisplay {
   CDisplay& operator=(const CDisplay&) = delete;
   virtual ~CDisplay() = default;
 
-  // Empty when this kind can run here; otherwise the reason it cannot, for the skip message.
+  // Empty when this kind can run here; otherwise the reason it cannot.
   virtual std::string Unavailable() = 0;
   // False where the program is no native process of this machine (a Windows build under Wine),
   // so SIGTERM and SIGINT do not reach it as they would a native program.
-  virtual bool Native() = 0;
+  virtual bool ReceivesPosixSignals() = 0;
   virtual bool Start() = 0;
   virtual void Stop() = 0;
   // Starts this display's build of the program with `arguments`, and `environment` ("NAME=value"
@@ -38,6 +38,18 @@ class CDisplay {
   virtual std::vector<uint32_t> Grab() = 0;
   // The close request of the window system's own, as its close button sends it.
   virtual void RequestClose() = 0;
+  // How many frames the launched program has presented so far; -1 where this kind cannot count
+  // them.
+  virtual long Presents() = 0;
+  // Stops the program where it stands, and lets it go on: a paused program presents nothing,
+  // reads no event and does not end. By default SIGSTOP and SIGCONT.
+  virtual bool Pause(CChild& program);
+  virtual bool Resume(CChild& program);
+  // Kills the display server under the program, as a crash would; false where this kind has no
+  // server that can go away alone.
+  virtual bool KillServer() { return false; }
+  // How the program's standard output ends a line here.
+  virtual std::string NewLine() { return "\n"; }
 };
 
 struct CDisplayKind {

@@ -2,15 +2,21 @@
 
 #include <string>
 
-// A stand-in for a few SDL2 functions that sits ahead of SDL2 itself: linked into a test, or
-// preloaded (LD_PRELOAD) into the real program. Each call goes on to SDL2 unless:
-// - OVALITH_FAIL = "<SDL function>@<n>" names it: the n-th call of that function (counted from
-//   1) sets SDL's error text to FailureText(function) and returns failure, so that a
-//   failure can be had with a known text on any SDL version;
+// A stand-in for SDL2's functions that sits ahead of SDL2 itself: linked into a test, or
+// preloaded (LD_PRELOAD) into the real program. Each call goes on to SDL2, and:
+// - OVALITH_FAIL = "<SDL function>@<n>": the n-th call of that function (counted from 1) sets
+//   SDL's error text to FailureText(function) and returns failure instead, so that a failure can
+//   be had with a known text on any SDL version;
 // - OVALITH_PRESENTS = "<file>": every SDL_RenderPresent rewrites the file with the number of
-//   presents so far, so that a test can follow the program's frames where it cannot see them.
+//   presents so far, so that a test can follow the program's frames where it cannot see them;
+// - OVALITH_CALLS = "<file>": every call that the executable itself makes to one of the SDL2
+//   functions the program uses, and its new[] and delete[], is appended to the file as one line
+//   (see CallLine in the source), so that a test can read which calls were made, in which order,
+//   with which arguments, and what the frame buffer held at each upload. Calls that SDL2 makes
+//   within itself are left out.
 constexpr const char* kFailVariable = "OVALITH_FAIL";
 constexpr const char* kPresentsVariable = "OVALITH_PRESENTS";
+constexpr const char* kCallsVariable = "OVALITH_CALLS";
 
 inline std::string FailureText(const std::string& function) {
   return function + " failed on purpose";

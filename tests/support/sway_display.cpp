@@ -13,7 +13,10 @@
 #include <sstream>
 #include <thread>
 
+#include "support/program_log.h"
+
 namespace fs = std::filesystem;
+using nlohmann::json;
 
 namespace {
 
@@ -49,16 +52,6 @@ bool HandOver(const std::string& path) {
   return !AsRoot() || chown(path.c_str(), kNobody, kNobody) == 0;
 }
 
-// The command line that runs `argv` as nobody when this process is root; setpriv execs, so the
-// process keeps the id it was started with.
-std::vector<std::string> Unprivileged(std::vector<std::string> argv) {
-  if (!AsRoot()) return argv;
-  const std::string id = std::to_string(kNobody);
-  argv.insert(argv.begin(),
-              {FindExecutable("setpriv"), "--reuid=" + id, "--regid=" + id, "--clear-groups"});
-  return argv;
-}
-
 // Runs a tool to its end and keeps its stdout; false if it failed or hung.
 bool Run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
          std::string& output) {
@@ -89,18 +82,30 @@ std::vector<uint32_t> DecodePpm(const std::string& data, int width, int height) 
   return pixels;
 }
 
+// The member `key` of `object`; null where there is none.
+const json& Member(const json& object, const char* key) {
+  static const json none;
+  if (!object.is_object()) return none;
+  const auto found = object.find(key);
+  return found == object.end() ? none : *found;
+}
+
+int Int(const json& value) { return value.is_number() ? value.get<int>() : 0; }
+
 // The view of process `pid` under `node`, or nullptr.
-const CJson* FindView(const CJson& node, pid_t pid) {
-  if (node["pid"].type == CJson::Type::kNumber && node["pid"].Int() == pid) return &node;
+const json* FindView(const json& node, pid_t pid) {
+  if (Int(Member(node, "pid")) == pid && pid > 0) return &node;
   for (const char* children : {"nodes", "floating_nodes"}) {
-    for (const CJson& child : node[children].items) {
-      if (const CJson* view = FindView(child, pid)) return view;
+    const json& list = Member(node, children);
+    if (!list.is_array()) continue;
+    for (const json& child : list) {
+      if (const json* view = FindView(child, pid)) return view;
     }
   }
   return nullptr;
 }
 
-#ifdef __SANITIZE_ADDRESS__
+#ifdef OVALITH_SANITIZE
 // SDL2 itself, 2.26 and 2.32, never frees the display-mode list that it builds from a Wayland
 // output's wl_output events in SDL_Init, nor a few small blocks with it: under a kilobyte, once a
 // run, all allocated inside libSDL2. sdl2-compat over SDL3, which reports 2.32.50 or later
@@ -117,8 +122,7 @@ bool SdlKeepsWaylandOutputs() {
 CSwayDisplay::~CSwayDisplay() { Stop(); }
 
 std::string CSwayDisplay::Unavailable() {
-  std::vector<std::string> tools = {"sway", "swaymsg", "grim"};
-  if (AsRoot()) tools.emplace_back("setpriv");
+  const std::vector<std::string> tools = {"sway", "swaymsg", "grim"};
   for (const std::string& tool : tools) {
     if (FindExecutable(tool).empty()) return tool + " is not installed";
   }
@@ -135,7 +139,10 @@ bool CSwayDisplay::Start() {
   std::error_code failed;
   fs::copy_file(OVALITH_EXE, directory + "/ovalith", failed);
   if (failed) return false;
-  for (const std::string& path : {directory, config, directory + "/ovalith"}) {
+  fs::copy_file(OVALITH_INTERPOSER, directory + "/interposer.so", failed);
+  if (failed) return false;
+  for (const std::string& path :
+       {directory, config, directory + "/ovalith", directory + "/interposer.so"}) {
     if (!HandOver(path)) return false;
   }
 
@@ -148,7 +155,8 @@ bool CSwayDisplay::Start() {
       "WLR_RENDERER=pixman",
       "WLR_LIBINPUT_NO_DEVICES=1",
   };
-  if (!sway.Start(Unprivileged({FindExecutable("sway"), "-c", config}), env)) return false;
+  if (AsRoot()) sway.runAs = kNobody;
+  if (!sway.Start({FindExecutable("sway"), "-c", config}, env)) return false;
 
   // Sway makes its Wayland socket, then its IPC socket, and answers on the latter only once its
   // output is up.
@@ -160,9 +168,9 @@ bool CSwayDisplay::Start() {
       if (name.rfind("sway-ipc.", 0) == 0) ipcSocket = entry.path().string();
       if (name.rfind("wayland-", 0) == 0) waylandSocket = name;
     }
-    CJson outputs;
+    json outputs;
     if (!ipcSocket.empty() && !waylandSocket.empty() && Ask({"-t", "get_outputs"}, outputs) &&
-        !outputs.items.empty() && outputs.items[0]["active"].boolean) {
+        outputs.is_array() && !outputs.empty() && Member(outputs[0], "active") == true) {
       const std::vector<uint32_t> corner = Capture(0, 0, 1, 1);
       if (corner.empty()) return false;
       background = corner[0];
@@ -196,7 +204,9 @@ bool CSwayDisplay::Launch(CChild& program, const std::vector<std::string>& argum
   }
   env.push_back("XDG_RUNTIME_DIR=" + directory);
   env.push_back("WAYLAND_DISPLAY=" + waylandSocket);
-#ifdef __SANITIZE_ADDRESS__
+  env.push_back("LD_PRELOAD=" + directory + "/interposer.so");
+  env.push_back("OVALITH_PRESENTS=" + directory + "/presents");
+#ifdef OVALITH_SANITIZE
   // The program may not be able to read the project's own suppressions where it runs as another
   // user, so it gets a copy here. LeakSanitizer passes over leaks made inside libSDL2 only where
   // SDL2 keeps its outputs, and only on this display: on Xvfb it checks SDL2 in full.
@@ -210,23 +220,26 @@ bool CSwayDisplay::Launch(CChild& program, const std::vector<std::string>& argum
   env.push_back("LSAN_OPTIONS=suppressions=" + suppressions + ":print_suppressions=0");
 #endif
   env.insert(env.end(), environment.begin(), environment.end());
-  const bool started = program.Start(Unprivileged(argv), env);
+  if (AsRoot()) program.runAs = kNobody;
+  const bool started = program.Start(argv, env);
   pid = program.pid;
   return started;
 }
 
-bool CSwayDisplay::Ask(const std::vector<std::string>& message, CJson& answer) {
+bool CSwayDisplay::Ask(const std::vector<std::string>& message, json& answer) {
   std::vector<std::string> argv = {FindExecutable("swaymsg"), "-s", ipcSocket, "-r"};
   argv.insert(argv.end(), message.begin(), message.end());
   std::string output;
-  return Run(argv, {}, output) && CJson::Parse(output, answer);
+  if (!Run(argv, {}, output)) return false;
+  answer = json::parse(output, nullptr, false);
+  return !answer.is_discarded();
 }
 
-CJson CSwayDisplay::Window() {
-  CJson tree;
+json CSwayDisplay::Window() {
+  json tree;
   if (!Ask({"-t", "get_tree"}, tree)) return {};
-  const CJson* view = FindView(tree, pid);
-  return view != nullptr ? *view : CJson();
+  const json* view = FindView(tree, pid);
+  return view != nullptr ? *view : json();
 }
 
 // A new window is in the tree before it is on the output: sway holds it back until the program
@@ -236,7 +249,7 @@ CJson CSwayDisplay::Window() {
 bool CSwayDisplay::FindWindow(milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline) {
-    if (Window()["visible"].boolean) {
+    if (Member(Window(), "visible") == true) {
       const std::vector<uint32_t> shown = Grab();
       if (std::any_of(shown.begin(), shown.end(),
                       [&](uint32_t pixel) { return pixel != background; })) {
@@ -248,19 +261,24 @@ bool CSwayDisplay::FindWindow(milliseconds timeout) {
   return false;
 }
 
-std::string CSwayDisplay::Title() { return Window()["name"].text; }
-int CSwayDisplay::Width() { return Window()["window_rect"]["width"].Int(); }
-int CSwayDisplay::Height() { return Window()["window_rect"]["height"].Int(); }
-std::string CSwayDisplay::Shell() { return Window()["shell"].text; }
+namespace {
+std::string Text(const json& value) { return value.is_string() ? value.get<std::string>() : ""; }
+}  // namespace
+
+std::string CSwayDisplay::Title() { return Text(Member(Window(), "name")); }
+int CSwayDisplay::Width() { return Int(Member(Member(Window(), "window_rect"), "width")); }
+int CSwayDisplay::Height() { return Int(Member(Member(Window(), "window_rect"), "height")); }
+std::string CSwayDisplay::Shell() { return Text(Member(Window(), "shell")); }
 
 // The content's place on the output is the container's plus the content's inside it, so any
 // border sway draws stays out of the grab.
 std::vector<uint32_t> CSwayDisplay::Grab() {
-  const CJson window = Window();
-  const CJson& outer = window["rect"];
-  const CJson& inner = window["window_rect"];
-  return Capture(outer["x"].Int() + inner["x"].Int(), outer["y"].Int() + inner["y"].Int(),
-                 inner["width"].Int(), inner["height"].Int());
+  const json window = Window();
+  const json& outer = Member(window, "rect");
+  const json& inner = Member(window, "window_rect");
+  return Capture(Int(Member(outer, "x")) + Int(Member(inner, "x")),
+                 Int(Member(outer, "y")) + Int(Member(inner, "y")), Int(Member(inner, "width")),
+                 Int(Member(inner, "height")));
 }
 
 std::vector<uint32_t> CSwayDisplay::Capture(int x, int y, int width, int height) {
@@ -276,10 +294,17 @@ std::vector<uint32_t> CSwayDisplay::Capture(int x, int y, int width, int height)
 }
 
 void CSwayDisplay::RequestClose() {
-  CJson answer;
+  json answer;
   if (!Ask({"[pid=" + std::to_string(pid) + "] kill"}, answer)) {
     ADD_FAILURE() << "sway found no window of process " << pid << " to close";
   }
+}
+
+long CSwayDisplay::Presents() { return PresentsSoFar(directory + "/presents"); }
+
+bool CSwayDisplay::KillServer() {
+  sway.Signal(SIGKILL);
+  return sway.Wait(milliseconds(30000));
 }
 
 std::unique_ptr<CDisplay> MakeSwayDisplay() { return std::make_unique<CSwayDisplay>(); }

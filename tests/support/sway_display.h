@@ -1,24 +1,25 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "support/child.h"
 #include "support/display.h"
-#include "support/json.h"
 
 // The native program on a headless sway of the test's own, in a private runtime directory, with
 // no Xwayland and one 1024 x 768 output at scale 1. Every window floats, so it is shown at
 // exactly its own size where a tiled one would be stretched; grim grabs it and swaymsg closes
-// it. Sway refuses to run as root, so as root both sway and the program run as nobody.
+// it. Sway refuses to run as root, so as root both sway and the program run as nobody. The
+// program runs with the SDL2 interposer preloaded, counting its presents.
 class CSwayDisplay : public CDisplay {
  public:
   CSwayDisplay() = default;
   ~CSwayDisplay() override;
 
   std::string Unavailable() override;
-  bool Native() override { return true; }
+  bool ReceivesPosixSignals() override { return true; }
   bool Start() override;
   void Stop() override;
   bool Launch(CChild& program, const std::vector<std::string>& arguments,
@@ -30,6 +31,9 @@ class CSwayDisplay : public CDisplay {
   std::vector<uint32_t> Grab() override;
   // xdg_toplevel.close, which sway sends for its kill command.
   void RequestClose() override;
+  long Presents() override;
+  // SIGKILL, as a crash would end it.
+  bool KillServer() override;
 
   // How the window reached sway: "xdg_shell" for a native Wayland window.
   std::string Shell();
@@ -37,9 +41,9 @@ class CSwayDisplay : public CDisplay {
  private:
   // Sway's answer to an IPC message of `type` (get_tree, get_outputs), or a command; false if it
   // could not be had or parsed.
-  bool Ask(const std::vector<std::string>& message, CJson& answer);
+  bool Ask(const std::vector<std::string>& message, nlohmann::json& answer);
   // The launched program's window in sway's tree; a null value while there is none.
-  CJson Window();
+  nlohmann::json Window();
   // The output's pixels in that rectangle, grabbed by grim; empty if they could not be read.
   std::vector<uint32_t> Capture(int x, int y, int width, int height);
 

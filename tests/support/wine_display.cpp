@@ -123,7 +123,10 @@ class CWineDisplay : public CXDisplay {
     if (access(kWindowsExe, R_OK) != 0) return std::string(kWindowsExe) + " is missing";
     return "";
   }
-  bool Native() override { return false; }
+  bool ReceivesPosixSignals() override { return false; }
+  // Wine runs the program's SDL2, linked in, where no interposer can stand in front of it.
+  long Presents() override { return -1; }
+  std::string NewLine() override { return "\r\n"; }
 
   bool Start() override {
     if (!server.Start()) return false;

@@ -21,6 +21,10 @@ class CXDisplay : public CDisplay {
   int Height() override { return server.Attributes(window).height; }
   std::vector<uint32_t> Grab() override { return server.Grab(window, Width(), Height()); }
   void RequestClose() override { server.RequestClose(window); }
+  bool KillServer() override {
+    server.Kill();
+    return true;
+  }
 
  protected:
   CXServer server;

@@ -39,6 +39,7 @@ bool CXServer::Start() {
   int fds[2];
   if (pipe(fds) != 0) return false;
   const std::string fd = std::to_string(fds[1]);
+  server.deathSignal = SIGTERM;
   const bool started = server.Fork([&] {
     close(fds[0]);
     const int devNull = open("/dev/null", O_WRONLY);
@@ -64,6 +65,16 @@ void CXServer::Stop() {
     server.Signal(SIGTERM);
     server.Wait(milliseconds(5000));
   }
+}
+
+void CXServer::Kill() {
+  if (display != nullptr) XCloseDisplay(display);
+  display = nullptr;
+  server.Signal(SIGKILL);
+  server.Wait(milliseconds(30000));
+  const std::string number = name.substr(1);
+  unlink(("/tmp/.X" + number + "-lock").c_str());
+  unlink(("/tmp/.X11-unix/X" + number).c_str());
 }
 
 Window CXServer::FindWindowOf(pid_t pid, milliseconds timeout) {

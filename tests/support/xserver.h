@@ -25,6 +25,8 @@ class CXServer {
 
   bool Start();
   void Stop();
+  // Kills the server outright, as a crash would, and removes the lock and socket that it leaves.
+  void Kill();
   const std::string& DisplayName() const { return name; }
 
   // The viewable top-level window of process `pid`, or 0 once `timeout` has passed. SDL may

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/child.h"
+#include "support/display.h"
+#include "support/on_display.h"
+#include "support/trace.h"
+
+namespace {
+
+enum class Moment : uint8_t { kDuringTrace, kDuringWait };
+
+struct ServerLoss {
+  CDisplayKind kind;
+  Moment when;
+  std::string status;  // how the program ends, as DescribeStatus reads it
+};
+
+void PrintTo(const ServerLoss& loss, std::ostream* out) { *out << loss.kind.name; }
+
+class LostServer : public OnDisplay, public ::testing::WithParamInterface<ServerLoss> {};
+
+// The display server killed under the program, as a crash would: the program must not hang,
+// and prints nothing of its own, since no call into SDL2 reports a failure. On X11, and under
+// Wine on its X server, Xlib ends the process with status 1 and its own message on stderr. SDL2
+// reports a lost Wayland compositor as a quit request, so there the program ends with status 0,
+// as after a close, and a loss during the trace ends it only once the trace is drawn.
+TEST_P(LostServer, EndsTheProgramWithoutAHang) {
+  const ServerLoss& loss = GetParam();
+  Open(loss.kind);
+  if (IsSkipped() || HasFatalFailure()) return;
+  if (loss.when == Moment::kDuringTrace) {
+    ASSERT_GT(PauseMidTrace(), 0);
+    ASSERT_TRUE(display->KillServer());
+    display->Resume(program);
+  } else {
+    ASSERT_EQ(AwaitFinishedTrace(), "");
+    ASSERT_TRUE(display->KillServer());
+  }
+  ASSERT_TRUE(program.Wait(milliseconds(120000))) << "still running after its server died";
+  EXPECT_EQ(DescribeStatus(program.status), loss.status);
+  EXPECT_EQ(program.output, "");
+  if (loss.status == "exit 0") {
+    EXPECT_GT(display->Presents(), kTraceSegments) << "the trace was cut short";
+  }
+}
+
+// How the program ends on each kind whose server can go away alone, for each kind the suite has.
+std::vector<ServerLoss> ServerLosses() {
+  const struct {
+    const char* kind;
+    const char* status;
+  } endings[] = {{"Xvfb", "exit 1"}, {"Sway", "exit 0"}, {"Wine", "exit 1"}};
+  std::vector<ServerLoss> losses;
+  for (const CDisplayKind& kind : DisplayKinds()) {
+    for (const auto& ending : endings) {
+      if (std::string(kind.name) != ending.kind) continue;
+      for (Moment when : {Moment::kDuringTrace, Moment::kDuringWait}) {
+        losses.push_back({kind, when, ending.status});
+      }
+    }
+  }
+  return losses;
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, LostServer, ::testing::ValuesIn(ServerLosses()),
+                         [](const ::testing::TestParamInfo<ServerLoss>& param) {
+                           return std::string(param.param.kind.name) +
+                                  (param.param.when == Moment::kDuringTrace ? "DuringTrace"
+                                                                            : "DuringWait");
+                         });
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "support/on_display.h"
+
+#include <thread>
+
+#include "support/picture.h"
+#include "support/trace.h"
+#include "support/unavailable.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Under the sanitizers, under emulation and on two loaded cores a frame takes many times its
+// 20 ms; these only bound a wait that something observed ends.
+constexpr milliseconds kCeiling(120000);
+constexpr milliseconds kSettleCeiling(30000);
+
+}  // namespace
+
+void PrintTo(const CDisplayKind& kind, std::ostream* out) { *out << kind.name; }
+
+void OnDisplay::Open(const CDisplayKind& kind, const std::vector<std::string>& arguments,
+                     const std::vector<std::string>& environment) {
+  display = kind.make();
+  const std::string unavailable = display->Unavailable();
+  if (!unavailable.empty()) {
+    OVALITH_UNAVAILABLE(std::string(kind.name) + " cannot run here: " + unavailable);
+  }
+  ASSERT_TRUE(display->Start()) << kind.name << " did not start";
+  started = Clock::now();
+  ASSERT_TRUE(display->Launch(program, arguments, environment));
+  ASSERT_TRUE(display->FindWindow(kCeiling))
+      << "no window; program " << (program.Running() ? "running" : "ended")
+      << ", stdout: " << program.output;
+}
+
+void OnDisplay::TearDown() {
+  if (display) display->Stop();
+}
+
+int OnDisplay::PauseMidTrace() {
+  const bool counted = display->Presents() >= 0;
+  const auto deadline = Clock::now() + kCeiling;
+  std::vector<uint32_t> shown;
+  while (Clock::now() < deadline && program.Running()) {
+    if (!display->Pause(program)) {
+      ADD_FAILURE() << "the program could not be paused";
+      return 0;
+    }
+    const long presents = counted ? display->Presents() : -1;
+    if (presents >= kTraceSegments) {
+      ADD_FAILURE() << "the trace was over before it could be caught: " << presents << " presents";
+      return 0;
+    }
+    if (presents > 0) {
+      // The last frame may take a moment to reach the screen.
+      const std::vector<uint32_t> expected = TracePicture(static_cast<int>(presents));
+      const auto settled = Clock::now() + kSettleCeiling;
+      do {
+        shown = display->Grab();
+      } while (shown != expected && Clock::now() < settled);
+      if (shown == expected) return static_cast<int>(presents);
+      ADD_FAILURE() << "after " << presents << " presents the window shows another picture: "
+                    << DescribeDifference(shown, expected, kScreenWidth);
+      return 0;
+    }
+    if (!counted) {
+      shown = display->Grab();
+      const int segments = TraceSegmentsShown(shown);
+      if (segments >= kTraceSegments) {
+        ADD_FAILURE() << "the trace was over before it could be caught";
+        return 0;
+      }
+      if (segments > 0) return segments;
+    }
+    display->Resume(program);
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  ADD_FAILURE() << "never caught in the trace; program "
+                << (program.Running() ? "running" : DescribeStatus(program.status))
+                << "; the last picture: "
+                << DescribeDifference(shown, TracePicture(1), kScreenWidth);
+  return 0;
+}
+
+std::string OnDisplay::AwaitFinishedTrace() {
+  return ::AwaitFinishedTrace([this] { return display->Grab(); },
+                              [this] { return program.Running(); }, kCeiling);
+}
+
+bool OnDisplay::AwaitPresents(long frames) {
+  const auto deadline = Clock::now() + kCeiling;
+  while (display->Presents() <= frames) {
+    if (!program.Running() || Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return true;
+}
+
+milliseconds OnDisplay::SinceStart() const {
+  return std::chrono::duration_cast<milliseconds>(Clock::now() - started);
+}

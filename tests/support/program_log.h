@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Reading what the SDL2 interposer (support/sdl_interposer.h) writes about a program.
+
+// The number of frames presented so far by a program started with OVALITH_PRESENTS=`file`; 0
+// before its first.
+long PresentsSoFar(const std::string& file);
+
+// The lines of `file`, without their line ends; empty if there is no such file.
+std::vector<std::string> ReadLines(const std::string& file);
+
+// How the call log describes an upload of `picture` (0xAARRGGBB words, row by row): worked out
+// here from the picture itself, in the log's own terms.
+std::string UploadDigest(const std::vector<uint32_t>& picture);
