@@ -22,7 +22,8 @@ const config = JSON.parse(process.argv[2]);
 const kBase = "/any/path/to/ovalith/";
 const kTypes = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm"};
 
-const control = new net.Socket({fd: 3, readable: true, writable: true});
+// Half open: the test's end of input is the signal to end, and the answer stays to be written.
+const control = new net.Socket({fd: 3, readable: true, writable: true, allowHalfOpen: true});
 
 function answer(ok, payload) {
   const body = Buffer.from(payload);
@@ -53,11 +54,11 @@ function serve() {
 }
 
 // The browser is started through setpriv so that it dies with this process, even when this one
-// is killed; its own helper processes end when it does. Its home and temporary files are this
-// run's folder, never the user's.
+// is killed; its own helper processes end when it does. It gets no end of the test's socket. Its
+// home and temporary files are this run's folder, never the user's.
 function launchOptions() {
   const wrapper = path.join(config.directory, "browser");
-  fs.writeFileSync(wrapper, `#!/bin/sh\nexec setpriv --pdeathsig KILL -- ${config.executable} "$@"\n`,
+  fs.writeFileSync(wrapper, `#!/bin/sh\nexec setpriv --pdeathsig KILL -- ${config.executable} "$@" 3>&-\n`,
                    {mode: 0o755});
   const env = {
     ...process.env,
@@ -175,6 +176,27 @@ function decodePng(png) {
   return {width, height, rgb};
 }
 
+// The browser's helpers outlive its main process for a moment, writing into the profile: it is
+// closed once none of its process group is left.
+async function closeBrowser(browser) {
+  const group = browser.process()?.pid;
+  await browser.close().catch(() => {});
+  if (!group) return;
+  const deadline = Date.now() + 10000;
+  const alive = () => {
+    try {
+      process.kill(-group, 0);
+      return true;
+    } catch {
+      return false;
+    }
+  };
+  while (alive()) {
+    if (Date.now() > deadline) process.kill(-group, "SIGKILL");
+    await sleep(20);
+  }
+}
+
 async function main() {
   const server = await serve();
   const browser = await puppeteer.launch(launchOptions());
@@ -190,16 +212,23 @@ async function main() {
   const url = `http://127.0.0.1:${server.address().port}${kBase}`;
   await page.goto(url);
 
+  // The run ends when the program does, or, lingering, when the test lets go: the page's output
+  // goes to stdout, the browser is closed, the test is told how many frames the program presented
+  // and this process exits with the program's status.
+  let queue = Promise.resolve();
   let ending = false;
+  let finalStatus = null;
   const end = async (status) => {
     if (ending) return;
     ending = true;
     const output = await page.$eval("#output", (element) => element.textContent).catch(() => "");
-    process.stdout.write(output, async () => {
-      await browser.close().catch(() => {});
-      server.close();
-      process.exit(status);
-    });
+    const presents = await page.evaluate(() => ovalithProbe.presents).catch(() => -1);
+    await new Promise((resolve) => process.stdout.write(output, resolve));
+    await closeBrowser(browser);
+    server.close();
+    await queue;
+    await new Promise((resolve) => control.end(`ended ${presents}\n`, resolve));
+    process.exit(status);
   };
 
   const requestsAnswer = () => JSON.stringify({base: url, requests});
@@ -233,7 +262,6 @@ async function main() {
   };
 
   // Requests one at a time, in order.
-  let queue = Promise.resolve();
   let pending = "";
   control.on("data", (chunk) => {
     pending += chunk;
@@ -254,21 +282,23 @@ async function main() {
       });
     }
   });
-  control.on("end", () => end(125));
-  control.on("error", () => end(125));
+  control.on("end", () => end(finalStatus ?? 125));
+  control.on("error", () => end(finalStatus ?? 125));
 
   // The program's end, as the page shows it.
-  while (!ending) {
+  while (finalStatus === null && !ending) {
     const shown = await page.$eval("#status", (element) => element.textContent).catch(() => "");
     const exited = /^exited with status (\d+)$/.exec(shown);
     if (exited) {
-      await end(Number(exited[1]));
+      finalStatus = Number(exited[1]);
     } else if (shown.startsWith("aborted")) {
       process.stderr.write(`the page shows: ${shown}\n`);
-      await end(134);
+      finalStatus = 134;
+    } else {
+      await sleep(20);
     }
-    await sleep(20);
   }
+  if (finalStatus !== null && !config.linger) end(finalStatus);
 }
 
 main().catch((error) => {

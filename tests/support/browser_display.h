@@ -1,11 +1,17 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/child.h"
 #include "support/display.h"
+#include "support/temp_dir.h"
 
 // The web build in a browser of the test's own, started and driven by tests/browser/driver.js
 // (puppeteer-core on Debian's browser), which serves build/web itself on a free port of
@@ -44,16 +50,26 @@ class CBrowserDisplay : public CDisplay {
   bool Ask(const std::string& request, std::string& answer);
 
  protected:
-  // "chromium" or "firefox", as driver.js names them, and the browser's executable.
+  // "chromium" or "firefox", as driver.js names them, and the browser's executable (empty where
+  // it is not installed).
   virtual const char* Browser() const = 0;
   virtual const char* Executable() const = 0;
   // What the browser needs in its environment beyond the test's own (an X display).
   virtual std::vector<std::string> BrowserEnvironment() { return {}; }
 
  private:
-  std::string directory;
-  int control = -1;  // the test's end of the driver's socket
-  CChild* driver = nullptr;
+  // Reads from the driver until `complete` holds for what was received, the driver has gone
+  // (true) or `timeout` has passed (false).
+  bool Receive(const std::function<bool(const std::string&)>& complete, milliseconds timeout);
+  std::pair<int, int> CssSize();
+
+  std::unique_ptr<CTempDir> directory;  // the profile's and the browser's temporary files
+  int control = -1;                     // the test's end of the driver's socket
+  pid_t driverPid = -1;
+  std::string received;
+  // Once the driver said the program ended, with the frames it had presented.
+  bool ended = false;
+  long finalPresents = -1;
   int scale = 1;
   bool linger = false;
 };

@@ -9,11 +9,14 @@ bool CDisplay::Resume(CChild& program) {
   return true;
 }
 
-// The Windows build is a kind of its own only where the build was given one to test.
+// The Windows build is a kind of its own only where the build was given one to test, and the
+// browsers only where it was given a web build.
 const std::vector<CDisplayKind>& DisplayKinds() {
   static const std::vector<CDisplayKind> kinds = [] {
     std::vector<CDisplayKind> all = {{"Xvfb", MakeXvfbDisplay}, {"Sway", MakeSwayDisplay}};
     if (*OVALITH_WINDOWS_EXE != '\0') all.push_back({"Wine", MakeWineDisplay});
+    if (*OVALITH_WEB_DIR != '\0') all.push_back({"Chromium", MakeChromiumDisplay});
+    if (*OVALITH_WEB_DIR != '\0') all.push_back({"Firefox", MakeFirefoxDisplay});
     return all;
   }();
   return kinds;

@@ -61,3 +61,5 @@ const std::vector<CDisplayKind>& DisplayKinds();
 
 std::unique_ptr<CDisplay> MakeXvfbDisplay();
 std::unique_ptr<CDisplay> MakeWineDisplay();
+std::unique_ptr<CDisplay> MakeChromiumDisplay();
+std::unique_ptr<CDisplay> MakeFirefoxDisplay();
