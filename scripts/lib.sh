@@ -44,6 +44,26 @@ TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb libx11-de
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 dpkg-dev)
 # Building for the browser: Emscripten, and dpkg-dev to unpack Debian's SDL2 source.
 WEB_PACKAGES=(cmake ninja-build emscripten dpkg-dev)
+# Running the web build's tests: Debian's Chromium and Firefox ESR, and node for the driver.
+BROWSER_PACKAGES=(chromium firefox-esr nodejs)
+
+# Installs the browser tests' driver modules (tests/browser/package.json, pinned by its lock file)
+# into build/browser-driver from the npm registry, unless those of the same lock are there. They
+# download no browser. A node that is not Debian's brings its own npm, which Debian's npm package
+# conflicts with.
+install_browser_driver() {
+  local dir=build/browser-driver
+  command -v npm >/dev/null 2>&1 || install_missing_packages npm
+  if cmp -s tests/browser/package-lock.json "$dir/package-lock.json" &&
+    [ -d "$dir/node_modules/puppeteer-core" ]; then
+    return 0
+  fi
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp tests/browser/package.json tests/browser/package-lock.json "$dir/"
+  echo "== installing the browser driver's node modules" >&2
+  (cd "$dir" && npm ci --ignore-scripts --no-audit --no-fund >&2)
+}
 
 # Prints the log and stops with `status`, for the steps whose output is only kept in a log.
 fail_with_log() {
