@@ -80,9 +80,9 @@ function launchOptions() {
 }
 
 // Runs in the page before its own scripts, never part of it: hands the program its command line
-// and environment, keeps the canvas's drawing buffer for a read back, counts the frames the
-// program presents (tasks that draw on its canvas) and can hold every timer callback, which
-// freezes the program, since it runs only in the callbacks that end its sleeps.
+// and environment, keeps the canvas's drawing buffer for a read back, notes when the program
+// presents each frame (each task that draws on its canvas) and can hold every timer callback,
+// which freezes the program, since it runs only in the callbacks that end its sleeps.
 function instrument(programArguments, environment) {
   let module;
   Object.defineProperty(window, "Module", {
@@ -100,12 +100,12 @@ function instrument(programArguments, environment) {
     return getContext.call(this, type, {...attributes, preserveDrawingBuffer: true});
   };
 
-  const probe = {presents: 0, paused: false, held: []};
+  const probe = {frames: [], paused: false, held: []};
   let drawing = false;
   const countFrame = function () {
     if (!drawing && this.canvas === document.getElementById("canvas")) {
       drawing = true;
-      probe.presents += 1;
+      probe.frames.push(performance.now());
       queueMicrotask(() => (drawing = false));
     }
   };
@@ -222,7 +222,7 @@ async function main() {
     if (ending) return;
     ending = true;
     const output = await page.$eval("#output", (element) => element.textContent).catch(() => "");
-    const presents = await page.evaluate(() => ovalithProbe.presents).catch(() => -1);
+    const presents = await page.evaluate(() => ovalithProbe.frames.length).catch(() => -1);
     await new Promise((resolve) => process.stdout.write(output, resolve));
     await closeBrowser(browser);
     server.close();
@@ -244,7 +244,7 @@ async function main() {
       return Buffer.concat([Buffer.from(`${shot.width} ${shot.height}\n`), shot.rgb]);
     },
     close: () => page.click("#close").then(() => ""),
-    presents: () => page.evaluate(() => ovalithProbe.presents).then(String),
+    presents: () => page.evaluate(() => ovalithProbe.frames.length).then(String),
     // Done once the program's next wake-up is held: then it runs no more until resumed. Polled
     // from here, as a poll in the page would be held too.
     pause: async () => {
@@ -255,6 +255,8 @@ async function main() {
       }
       return "";
     },
+    // When each frame was presented, in milliseconds since the page was opened.
+    frames: () => page.evaluate(() => JSON.stringify(ovalithProbe.frames)),
     resume: () => page.evaluate(() => ovalithProbe.resume()).then(() => ""),
     console: () => logged.join("\n"),
     requests: requestsAnswer,
