@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds the program for the browser with Emscripten into
-# build/web: the project's page (index.html), ovalith.js and ovalith.wasm, and nothing else, for
-# any static web server. Arguments are passed on to the program's CMake configure.
+# Installs what is missing, then builds the program for the browser with Debian's Emscripten and
+# CMakePresets.json's web preset, and leaves in build/web the project's page (index.html),
+# ovalith.js and ovalith.wasm, and nothing else, for any static web server. Arguments are passed
+# on to the program's CMake configure.
 #
 # SDL2 comes from this Debian release's own libsdl2 source package (or stable's, where this
 # release's cannot be had), built once and kept, installed, in build/web-sdl: remove that folder
@@ -19,9 +20,8 @@ sdl=$PWD/build/web-sdl
 static_sdl "$sdl" "the web" emcmake cmake
 
 echo "== building the program for the web with SDL2 from $(cat "$sdl/installed")" >&2
-emcmake cmake -G Ninja -S . -B build/web-build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DSDL2_DIR="$sdl/prefix/lib/cmake/SDL2" "$@" >/dev/null
-cmake --build build/web-build >/dev/null
+cmake --preset web "$@" >/dev/null
+cmake --build --preset web >/dev/null
 rm -rf build/web
 mkdir -p build/web
 cp build/web-build/index.html build/web-build/ovalith.js build/web-build/ovalith.wasm build/web/

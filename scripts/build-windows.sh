@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then cross-builds the program for 64-bit Windows with MinGW-w64 into
 # build/windows/ovalith.exe: a console program with SDL2 and the C and C++ runtimes linked in,
-# so it needs no DLL beside it. Arguments are passed on to the program's CMake configure.
+# so it needs no DLL beside it, with CMakePresets.json's windows preset. Arguments are passed on
+# to the program's CMake configure.
 #
 # SDL2 comes from this Debian release's own libsdl2 source package (or stable's, where this
 # release's cannot be had), built once and kept, installed, in build/windows-sdl: remove that
@@ -18,8 +19,6 @@ sdl=$PWD/build/windows-sdl
 static_sdl "$sdl" Windows cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain"
 
 echo "== building the program for Windows with SDL2 from $(cat "$sdl/installed")" >&2
-cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DBUILD_TESTING=OFF -DSDL2_DIR="$sdl/prefix/lib/cmake/SDL2" -DCMAKE_EXE_LINKER_FLAGS=-static \
-  "$@" >/dev/null
-cmake --build build/windows --parallel >/dev/null
+cmake --preset windows "$@" >/dev/null
+cmake --build --preset windows >/dev/null
 echo "built build/windows/ovalith.exe" >&2

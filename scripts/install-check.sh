@@ -12,7 +12,7 @@ if [ "${CI:-}" != true ] || [ "$(id -u)" -ne 0 ]; then
   exit 2
 fi
 package=$(realpath "$1")
-work=$(mktemp -d)
+work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
 fail() {
   echo "FAIL: $*" >&2
   exit 1

@@ -5,16 +5,19 @@
 #   scripts/leftovers.sh record FILE   before the run
 #   scripts/leftovers.sh check FILE    after it; fails, listing them, if anything was left
 # The shared socket folders that X servers and Wine make once per machine (/tmp/.X11-unix,
-# /tmp/.wine-UID) may stay as long as they are empty of the suite's sockets.
+# /tmp/.wine-UID) may stay, empty of the suite's sockets.
 set -euo pipefail
 mode=${1:?usage: scripts/leftovers.sh record|check FILE}
 file=${2:?usage: scripts/leftovers.sh record|check FILE}
 
+# The names that the suite's tests, scripts and display servers give what they make in /tmp;
+# nothing else there is the suite's.
 state() {
-  find /tmp -mindepth 1 -maxdepth 2 \( -path '/tmp/.X11-unix' -o -path '/tmp/.wine-*' \
-    -o -path '/tmp/.font-unix' -o -path '/tmp/.ICE-unix' \) -prune -o -print \
-    2>/dev/null | sed 's/^/file /'
-  find /tmp/.X11-unix /tmp/.wine-* -mindepth 1 -maxdepth 1 2>/dev/null | sed 's/^/file /'
+  local path
+  for path in /tmp/ovalith* /tmp/.X*-lock /tmp/.X11-unix/* /tmp/wine* /tmp/.wine-*/* \
+    /tmp/vgdb* /tmp/magick* /tmp/puppeteer* /tmp/.org.chromium* /tmp/qemu*; do
+    [ -e "$path" ] || [ -L "$path" ] && echo "file $path"
+  done
   ps -e -o pid=,comm= | awk '$2 ~ /^(ovalith|ovalith\.exe|Xvfb|sway|swaymsg|grim|wine.*|valgrind.*|memcheck.*|chromium|chrome|firefox.*|qemu-.*)$/ { print "process " $1 " " $2 }'
 }
 

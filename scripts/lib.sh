@@ -1,14 +1,19 @@
 # Sourced by the scripts: installing what is missing, building, and an X server of their own.
 
-# Installs the Debian packages given as arguments that are missing, through apt-get as root or
-# through sudo; with neither, prints the command to run and stops.
-install_missing_packages() {
-  local missing=()
+# Prints those of the Debian packages given as arguments that are not installed, one a line.
+missing_packages() {
   local package
   for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-      missing+=("$package")
+      echo "$package"
   done
+}
+
+# Installs the Debian packages given as arguments that are missing, through apt-get as root or
+# through sudo; with neither, prints the command to run and stops.
+install_missing_packages() {
+  local missing
+  mapfile -t missing < <(missing_packages "$@")
   [ ${#missing[@]} -eq 0 ] && return 0
 
   local install="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y ${missing[*]}"
@@ -92,7 +97,7 @@ static_sdl() {
   {
     "$@" -G Ninja -S "$source" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=OFF \
       -DSDL_STATIC=ON -DSDL_TEST=OFF -DCMAKE_INSTALL_PREFIX="$dir/prefix" &&
-      cmake --build "$dir/build" &&
+      cmake --build "$dir/build" --parallel 8 &&
       cmake --install "$dir/build"
   } >"$dir/build.log" 2>&1 || fail_with_log 1 "$dir/build.log" "SDL2 did not build for $platform"
   basename "$source" >"$dir/installed"
@@ -143,10 +148,12 @@ fetch_sdl_source_of() {
   } >>"$dir/fetch.log" 2>&1
 }
 
-# Builds the Release program, without tests, into build/release.
+# Builds the Release program, without tests, with the release preset into DIR (by default the
+# preset's own, build/release).
 build_release() {
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-  cmake --build build/release --parallel >/dev/null
+  local dir=${1:-build/release}
+  cmake --preset release -B "$dir" >/dev/null
+  cmake --build "$dir" --parallel 8 >/dev/null
 }
 
 # Starts an Xvfb (24-bit) on a display number that it picks among the free ones, exports
@@ -180,7 +187,7 @@ await_window() {
 # away under it, hence the hard limit on each grab.
 await_finished_picture() {
   local pid=$1 ceiling=$2 started=$SECONDS work window
-  work=$(mktemp -d)
+  work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
   convert docs/ovalith.png -depth 8 "rgb:$work/finished.rgb"
   while :; do
     window=$(xwininfo -name Ovalith 2>/dev/null | awk '/Window id:/ { print $4 }')

@@ -27,7 +27,7 @@ cpu_seconds() {
   awk -v hz="$(getconf CLK_TCK)" '{ sub(/.*\) /, ""); print ($12 + $13) / hz }' "/proc/$1/stat"
 }
 
-stats=$(mktemp -d)
+stats=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
 for run in $(seq "$runs"); do
   /usr/bin/time -v -o "$stats/time.$run" "$program" &
   timer=$!

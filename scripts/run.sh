@@ -2,34 +2,36 @@
 # Installs what is missing, builds the program and runs it on this desktop. With no display at
 # all (neither DISPLAY nor WAYLAND_DISPLAY), it says so, runs the program on a virtual X server
 # of its own instead, saves the finished window as a PNG, closes the window as a window manager
-# would and exits 0.
+# would and exits 0. It builds into build/ of the source tree, or into OVALITH_BUILD_DIR when
+# that is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+build=${OVALITH_BUILD_DIR:-build}
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   install_missing_packages "${RUN_PACKAGES[@]}"
-  build_release
-  exec build/release/ovalith
+  build_release "$build/release"
+  exec "$build/release/ovalith"
 fi
 
 echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): running Ovalith on a" \
   "virtual X server of its own."
 install_missing_packages "${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}"
-build_release
-g++ -O2 -o build/release/wm-close scripts/wm-close.cpp -lX11
+build_release "$build/release"
+cmake --build "$build/release" --parallel 8 --target ovalith_wm_close >/dev/null
 start_xvfb
-build/release/ovalith &
+"$build/release/ovalith" &
 program=$!
 trap 'kill "$program" "$XVFB_PID" 2>/dev/null || true' EXIT
 await_window
 # The trace takes about 7.5 s; the ceiling leaves room for a machine many times slower.
 window=$(await_finished_picture "$program" 300)
-mkdir -p build/screenshots
-picture=$PWD/build/screenshots/ovalith.png
+mkdir -p "$build/screenshots"
+picture=$(cd "$build/screenshots" && pwd)/ovalith.png
 timeout -s KILL 20 import -window "$window" "$picture"
 echo "The finished window is saved as $picture"
 
-build/release/wm-close "$window"
+"$build/release/ovalith_wm_close" "$window"
 status=0
 wait "$program" || status=$?
 trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT

@@ -1,28 +1,53 @@
 #!/usr/bin/env bash
 # Leaves the program in its wait loop on an Xvfb of its own for SECONDS (default 600), sampling
 # its resident memory and open file descriptors every few seconds, and fails if either grows.
-# Usage: scripts/soak.sh [SECONDS] [PROGRAM]; without PROGRAM it builds the Release program.
+# Sampling starts once the program has presented the trace's 360 frames, as counted by the test
+# suite's SDL2 interposer preloaded into it.
+# Usage: scripts/soak.sh [SECONDS [PROGRAM INTERPOSER]]; without PROGRAM it builds both, with
+# the test suite's plain build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 seconds=${1:-600}
 program=${2:-}
+interposer=${3:-}
 if [ -z "$program" ]; then
-  install_missing_packages "${RUN_PACKAGES[@]}" xvfb libgl1-mesa-dri libglx-mesa0
-  build_release
-  program=build/release/ovalith
+  install_missing_packages "${TEST_PACKAGES[@]}"
+  cmake --preset plain >/dev/null
+  cmake --build --preset plain --target ovalith ovalith_sdl_interposer >/dev/null
+  program=build/test-plain/ovalith
+  interposer=build/test-plain/tests/libovalith_sdl_interposer.so
 fi
 interval=$(( seconds >= 300 ? 10 : 2 ))
-# Memory may move by a page or two as the window system works; a leak of even a few bytes a
-# frame passes this within minutes.
+# Memory may move by a page or two as the window system works, hence the slack. A leak fails the
+# run once it grows past the slack from the first quarter's peak to the last sample, some three
+# quarters of the run: in the suite's one minute (about 2,300 frames at 50 a second) that takes
+# about 100 bytes a frame or more; in ten minutes, about 12.
 rss_slack_kib=256
 
+work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
+presents=$work/presents
 start_xvfb
-"$program" &
+LD_PRELOAD=$interposer OVALITH_PRESENTS=$presents "$program" &
 pid=$!
-trap 'kill "$pid" "$XVFB_PID" 2>/dev/null || true' EXIT
+trap 'kill "$pid" "$XVFB_PID" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-sleep 10  # past the trace's 360 frames, into the wait loop
+# The interposer rewrites the file with the count at every present.
+presents_so_far() {
+  local count
+  count=$(tr -dc 0-9 2>/dev/null <"$presents" || true)
+  echo "${count:-0}"
+}
+# Past the trace's 360 frames, into the wait loop. The trace takes about 7.5 s; the ceiling
+# leaves room for a machine many times slower.
+started=$SECONDS
+until [ "$(presents_so_far)" -gt 360 ]; do
+  if ! kill -0 "$pid" 2>/dev/null || [ $((SECONDS - started)) -ge 300 ]; then
+    echo "FAIL: the program never got past the trace ($(presents_so_far) presents)"
+    exit 1
+  fi
+  sleep 0.1
+done
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 fds() { find "/proc/$pid/fd" -mindepth 1 -maxdepth 1 | wc -l; }
 

@@ -245,6 +245,10 @@ std::string DescribeCallLogDifference(const std::vector<std::string>& log) {
 
 enum class QuitMoment : uint8_t { kDuringTrace, kInTheWait };
 
+void PrintTo(QuitMoment when, std::ostream* out) {
+  *out << (when == QuitMoment::kDuringTrace ? "DuringTheTrace" : "InTheWait");
+}
+
 class CallLog : public ::testing::TestWithParam<QuitMoment> {};
 
 // A quit request made while the program is paused in its trace changes nothing of the trace: it

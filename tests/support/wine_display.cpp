@@ -1,5 +1,5 @@
 #include <fcntl.h>
-#include <sys/file.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "support/unavailable.h"
 #include "support/x_display.h"
 
 namespace fs = std::filesystem;
@@ -28,6 +30,9 @@ constexpr const char* kWine = "";
 constexpr const char* kWineServer = "";
 constexpr const char* kPreparedPrefix = "";
 #endif
+
+// Each test's copy of the prepared prefix is named after it with this and six letters.
+constexpr const char* kCopySuffix = "-test-";
 
 // A new prefix takes wineboot ten seconds and more.
 constexpr milliseconds kBootTimeout(180000);
@@ -83,6 +88,21 @@ fs::path ServerFolder(const fs::path& prefix) {
   return fs::path("/tmp") / name;
 }
 
+// Ends every process of `prefix`, the program's among them, and its wineserver; then removes the
+// wineserver's folder in /tmp and `dir`, which holds the prefix.
+void EndAndRemove(const std::string& display, const fs::path& prefix, const fs::path& dir) {
+  const std::vector<std::string> env = WineEnvironment(display, prefix, dir);
+  RunTool({kWineServer, "-k"}, env, kServerTimeout);
+  RunTool({kWineServer, "-w"}, env, kServerTimeout);
+  std::error_code error;
+  const fs::path serverFolder = ServerFolder(prefix);
+  if (!serverFolder.empty()) fs::remove_all(serverFolder, error);
+  fs::remove_all(dir, error);
+}
+
+// Where the prepared prefix is booted, renamed to its own name only once it is whole.
+fs::path BootingPrefix() { return std::string(kPreparedPrefix) + ".booting"; }
+
 // Copies a prepared prefix in a few milliseconds where a whole copy takes seconds and 700 MB:
 // the libraries and programs, which Wine only maps, become hard links; every other file, the
 // registry the wineserver rewrites among them, is copied. The copy gets a wineserver folder of
@@ -109,8 +129,8 @@ bool CopyPrefix(const fs::path& from, const fs::path& to) {
 
 // The Windows build under Wine, on an Xvfb of its own with no window manager: Wine turns the
 // WM_DELETE_WINDOW the test sends into the window's close command, as for the close button.
-// Each test runs on its own copy of one prefix booted once and kept in the build tree. Wine runs
-// the program in the process it was started as, and marks its windows with that process id.
+// Each test runs on its own copy of the prepared prefix, beside it. Wine runs the program in the
+// process it was started as, and marks its windows with that process id.
 class CWineDisplay : public CXDisplay {
  public:
   ~CWineDisplay() override { Stop(); }
@@ -129,25 +149,23 @@ class CWineDisplay : public CXDisplay {
   std::string NewLine() override { return "\r\n"; }
 
   bool Start() override {
+    std::error_code error;
+    if (!fs::is_directory(kPreparedPrefix, error)) {
+      std::cerr << "no prepared Wine prefix at " << kPreparedPrefix
+                << "; ctest boots it first, in WinePrefix.Boot\n";
+      return false;
+    }
     if (!server.Start()) return false;
     // Beside the prepared prefix, since hard links do not cross file systems.
-    std::string pattern = std::string(kPreparedPrefix) + "-test-XXXXXX";
+    std::string pattern = std::string(kPreparedPrefix) + kCopySuffix + "XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return false;
     dir = pattern;
-    return PreparedPrefixReady() && CopyPrefix(kPreparedPrefix, dir / "prefix");
+    return CopyPrefix(kPreparedPrefix, dir / "prefix");
   }
 
-  // The wineserver ends every process of this prefix, the program's among them, then itself.
   void Stop() override {
     if (!dir.empty()) {
-      const std::vector<std::string> env =
-          WineEnvironment(server.DisplayName(), dir / "prefix", dir);
-      RunTool({kWineServer, "-k"}, env, kServerTimeout);
-      RunTool({kWineServer, "-w"}, env, kServerTimeout);
-      std::error_code error;
-      const fs::path serverFolder = ServerFolder(dir / "prefix");
-      if (!serverFolder.empty()) fs::remove_all(serverFolder, error);
-      fs::remove_all(dir, error);
+      EndAndRemove(server.DisplayName(), dir / "prefix", dir);
       dir.clear();
     }
     server.Stop();
@@ -165,32 +183,57 @@ class CWineDisplay : public CXDisplay {
   }
 
  private:
-  // Tests run in parallel: the first to get here boots the prefix on its display, the others
-  // wait for it under a lock. A half-made prefix is never left under the prepared name.
-  bool PreparedPrefixReady() {
-    const fs::path prepared = kPreparedPrefix;
-    const int lock =
-        open((prepared.string() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
-    if (lock < 0 || flock(lock, LOCK_EX) != 0) return false;
-    std::error_code error;
-    bool ready = fs::is_directory(prepared, error);
-    if (!ready) {
-      const fs::path booting = prepared.string() + ".booting";
-      fs::remove_all(booting, error);
-      const std::vector<std::string> env = WineEnvironment(server.DisplayName(), booting, dir);
-      ready = RunTool({kWine, "wineboot", "-u"}, env, kBootTimeout) &&
-              RunTool({kWineServer, "-w"}, env, kServerTimeout);
-      const fs::path serverFolder = ServerFolder(booting);
-      if (!serverFolder.empty()) fs::remove_all(serverFolder, error);
-      if (ready) fs::rename(booting, prepared, error);
-      ready = ready && !error;
-    }
-    close(lock);
-    return ready;
-  }
-
   fs::path dir;
 };
+
+// Boots the prefix that every Wine test copies, unless it is there already.
+bool BootWinePrefix() {
+  std::error_code error;
+  if (fs::is_directory(kPreparedPrefix, error)) return true;
+  CXServer server;
+  if (!server.Start()) return false;
+  const fs::path booting = BootingPrefix();
+  EndAndRemove(server.DisplayName(), booting, booting);
+  const std::vector<std::string> env = WineEnvironment(server.DisplayName(), booting, booting);
+  bool booted = RunTool({kWine, "wineboot", "-u"}, env, kBootTimeout) &&
+                RunTool({kWineServer, "-w"}, env, kServerTimeout);
+  const fs::path serverFolder = ServerFolder(booting);
+  if (!serverFolder.empty()) fs::remove_all(serverFolder, error);
+  if (booted) fs::rename(booting, kPreparedPrefix, error);
+  return booted && !error;
+}
+
+// Ends the processes and wineserver of each copy of the prepared prefix, and of a boot cut
+// short, and removes them with their wineserver folders in /tmp; false if any is left.
+bool RemoveWinePrefixCopies() {
+  const fs::path prepared = kPreparedPrefix;
+  const std::string copyPrefix = prepared.filename().string() + kCopySuffix;
+  std::vector<fs::path> copies;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(prepared.parent_path(), error)) {
+    if (entry.path().filename().string().rfind(copyPrefix, 0) == 0) copies.push_back(entry.path());
+  }
+  for (const fs::path& copy : copies) EndAndRemove("", copy / "prefix", copy);
+  EndAndRemove("", BootingPrefix(), BootingPrefix());
+  bool removed = !error;
+  for (const fs::path& copy : copies) removed = removed && !fs::exists(copy, error);
+  return removed && !fs::exists(BootingPrefix(), error);
+}
+
+// CTest's setup and cleanup of the Wine tests (the fixture wine_prefix): the prefix is booted once
+// for the Wine version the suite was configured with and kept in the build tree; after the last
+// Wine test, whatever a test killed by its timeout left of its copy goes.
+TEST(WinePrefix, Boot) {
+  const std::string unavailable = CWineDisplay().Unavailable();
+  if (!unavailable.empty()) OVALITH_UNAVAILABLE("Wine cannot run here: " + unavailable);
+  EXPECT_TRUE(BootWinePrefix()) << "wineboot failed";
+}
+
+TEST(WinePrefix, RemoveCopies) {
+  const std::string unavailable = CWineDisplay().Unavailable();
+  if (!unavailable.empty()) OVALITH_UNAVAILABLE("Wine cannot run here: " + unavailable);
+  EXPECT_TRUE(RemoveWinePrefixCopies()) << "a copy of the Wine prefix is left";
+}
 
 }  // namespace
 

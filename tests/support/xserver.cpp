@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+#include "support/close_request.h"
+
 namespace {
 
 // Xlib's default handler ends the process on any protocol error, such as reading a window that
@@ -161,18 +163,7 @@ std::vector<uint32_t> CXServer::Grab(Window window, int width, int height) {
   return GrabWindow(display, Current(window), width, height);
 }
 
-void CXServer::RequestClose(Window window) {
-  window = Current(window);
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XFlush(display);
-}
+void CXServer::RequestClose(Window window) { SendCloseRequest(display, Current(window)); }
 
 void CXServer::MovePointer(Window window, int x, int y) {
   window = Current(window);
