@@ -44,7 +44,8 @@ VIRTUAL_DISPLAY_PACKAGES=(xvfb libgl1-mesa-dri libglx-mesa0 x11-utils imagemagic
 # the format and lint checkers, ImageMagick to decode the committed pictures, and 64-bit Wine
 # for the Windows build's window tests.
 TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb libx11-dev
-  libgl1-mesa-dri libglx-mesa0 sway grim valgrind clang-format clang-tidy imagemagick wine wine64)
+  libgl1-mesa-dri libglx-mesa0 sway grim valgrind clang-format clang-tidy imagemagick wine wine64
+  nlohmann-json3-dev)
 # Cross-building for 64-bit Windows: MinGW-w64, and dpkg-dev to unpack Debian's SDL2 source.
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 dpkg-dev)
 # Building for the browser: Emscripten, and dpkg-dev to unpack Debian's SDL2 source.
