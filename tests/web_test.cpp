@@ -133,7 +133,7 @@ TEST_P(Page, ShowsEachPixelAsASharpSquareAtTwoDevicePixelsPerCssPixel) {
   EXPECT_EQ(browser->Height(), kScreenHeight);
   const auto halved = [this]() -> std::vector<uint32_t> {
     const std::vector<uint32_t> shot = browser->Grab();
-    const size_t width = 2 * kScreenWidth;
+    const size_t width = 2 * static_cast<size_t>(kScreenWidth);
     if (shot.size() != width * 2 * kScreenHeight) return {};
     std::vector<uint32_t> picture(static_cast<size_t>(kScreenWidth) * kScreenHeight);
     for (size_t i = 0; i < picture.size(); ++i) {
@@ -147,7 +147,9 @@ TEST_P(Page, ShowsEachPixelAsASharpSquareAtTwoDevicePixelsPerCssPixel) {
     }
     return picture;
   };
-  EXPECT_EQ(AwaitFinishedTrace(halved, [this] { return program.Running(); }, kCeiling), "");
+  EXPECT_EQ(AwaitFinishedTrace(
+                halved, [this] { return program.Running(); }, kCeiling),
+            "");
 }
 
 std::vector<CDisplayKind> BrowserKinds() {

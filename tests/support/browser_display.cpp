@@ -35,7 +35,9 @@ bool CanRun(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 CBrowserDisplay::~CBrowserDisplay() { Stop(); }
 
 std::string CBrowserDisplay::Unavailable() {
-  if (*kWebDir == '\0') return "no web build given (configure with -DOVALITH_WEB_DIR=.../build/web)";
+  if (*kWebDir == '\0') {
+    return "no web build given (configure with -DOVALITH_WEB_DIR=.../build/web)";
+  }
   for (const char* file : {"index.html", "ovalith.js", "ovalith.wasm"}) {
     if (!fs::is_regular_file(fs::path(kWebDir) / file)) {
       return std::string(kWebDir) + "/" + file + " is missing";
@@ -72,14 +74,24 @@ bool CBrowserDisplay::Launch(CChild& program, const std::vector<std::string>& ar
   nlohmann::json variables = nlohmann::json::object();
   for (const std::string& entry : environment) {
     const size_t equals = entry.find('=');
-    variables[entry.substr(0, equals)] = equals == std::string::npos ? "" : entry.substr(equals + 1);
+    if (equals != std::string::npos) variables[entry.substr(0, equals)] = entry.substr(equals + 1);
   }
-  const nlohmann::json config = {
-      {"browser", Browser()},     {"executable", Executable()},  {"web", kWebDir},
-      {"directory", directory->Path()}, {"arguments", arguments}, {"environment", variables},
-      {"scale", scale},           {"linger", linger},
-  };
-  std::vector<std::string> env = CleanEnvironment({std::string("NODE_PATH=") + kModules});
+  nlohmann::json config;
+  config["browser"] = Browser();
+  config["executable"] = Executable();
+  config["web"] = kWebDir;
+  config["directory"] = directory->Path();
+  config["arguments"] = arguments;
+  config["environment"] = variables;
+  config["scale"] = scale;
+  config["linger"] = linger;
+  // Node, like the browser, keeps its temporary files (a compile cache) in the run's folder.
+  std::vector<std::string> env;
+  for (std::string& entry : CleanEnvironment({})) {
+    if (entry.rfind("TMPDIR=", 0) != 0) env.push_back(std::move(entry));
+  }
+  env.push_back(std::string("NODE_PATH=") + kModules);
+  env.push_back("TMPDIR=" + directory->Path());
   for (std::string& entry : BrowserEnvironment()) env.push_back(std::move(entry));
 
   int ends[2];
