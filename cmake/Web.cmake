@@ -9,7 +9,9 @@
 # unwinding at all), and no file system, which nothing of the program's or SDL2's opens.
 
 # Emscripten answers find_package(SDL2) with its own port, which downloads SDL2 at build time;
-# only the SDL2 built from Debian's source will do.
+# only the SDL2 built from Debian's source will do. Nor may Emscripten's JavaScript imitation of
+# SDL 1 (USE_SDL=1, its default) be linked: newer Emscriptens export its SDL_PushEvent in place of
+# SDL2's.
 get_target_property(sdl_link SDL2::SDL2-static INTERFACE_LINK_LIBRARIES)
 if(sdl_link MATCHES "USE_SDL")
   message(FATAL_ERROR "SDL2 here is Emscripten's port (${SDL2_DIR}); give -DSDL2_DIR of the SDL2 "
@@ -17,8 +19,9 @@ if(sdl_link MATCHES "USE_SDL")
 endif()
 
 set_target_properties(ovalith PROPERTIES SUFFIX .js)
-target_link_options(ovalith PRIVATE -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sEXIT_RUNTIME=1
-                    -sFILESYSTEM=0 "-sEXPORTED_FUNCTIONS=_main,_SDL_PushEvent,_malloc,_free"
+target_link_options(ovalith PRIVATE -sUSE_SDL=0 -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1
+                    -sEXIT_RUNTIME=1 -sFILESYSTEM=0
+                    "-sEXPORTED_FUNCTIONS=_main,_SDL_PushEvent,_malloc,_free"
                     "--js-library=${PROJECT_SOURCE_DIR}/web/sleep.js")
 set_property(TARGET ovalith APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/web/sleep.js")
 configure_file(web/index.html index.html COPYONLY)
