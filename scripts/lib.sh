@@ -41,8 +41,8 @@ RUN_PACKAGES=(cmake make g++ libsdl2-dev)
 VIRTUAL_DISPLAY_PACKAGES=(xvfb libgl1-mesa-dri libglx-mesa0 x11-utils imagemagick libx11-dev)
 # And those the test suite and benchmarks add: its own X server with software OpenGL for the
 # window tests, Xlib to look at the window, sway and grim for the native Wayland ones, memcheck,
-# the format and lint checkers, ImageMagick to decode the committed pictures, and 64-bit Wine
-# for the Windows build's window tests.
+# the format and lint checkers, ImageMagick to decode the committed pictures, 64-bit Wine for
+# the Windows build's window tests, and the JSON library the tests read sway's answers with.
 TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb libx11-dev
   libgl1-mesa-dri libglx-mesa0 sway grim valgrind clang-format clang-tidy imagemagick wine wine64
   nlohmann-json3-dev)
@@ -68,7 +68,8 @@ install_browser_driver() {
   mkdir -p "$dir"
   cp tests/browser/package.json tests/browser/package-lock.json "$dir/"
   echo "== installing the browser driver's node modules" >&2
-  (cd "$dir" && npm ci --ignore-scripts --no-audit --no-fund >&2)
+  # Newer npm keeps a compile cache in /tmp unless told not to.
+  (cd "$dir" && NODE_DISABLE_COMPILE_CACHE=1 npm ci --ignore-scripts --no-audit --no-fund >&2)
 }
 
 # Prints the log and stops with `status`, for the steps whose output is only kept in a log.
