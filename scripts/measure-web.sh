@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Times the trace in Chromium and Firefox ESR against the native program, and sizes the web
 # build, for docs/PERFORMANCE.md. Each of the three runs the trace five times (RUNS to change):
-# natively on an Xvfb of its own, where strace stamps each 20 ms pause of the program's main
-# thread, and in each browser, where the browser driver stamps each frame the page's program
+# natively on an Xvfb of its own, where perf's syscall tracepoints stamp each 20 ms pause of the
+# program's main thread, and in each browser, where the browser driver stamps each frame the page's program
 # presents. It prints, for each, the frame time (median and the 10th to 90th percentile over
-# every frame of every run), the whole trace's time per frame, and the time to the first frame:
-# from the program's start natively, from the page's opening in a browser.
+# every frame of every run), the whole trace's time per frame, and the time to the first frame
+# from the page's opening in a browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 install_missing_packages "${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}" \
-  "${BROWSER_PACKAGES[@]}" strace python3
+  "${BROWSER_PACKAGES[@]}" linux-perf python3
 install_browser_driver
 scripts/build-web.sh
 build_release
@@ -26,18 +26,19 @@ done
 
 echo "== native, $runs runs" >&2
 for run in $(seq "$runs"); do
-  rm -f "$work/strace"
-  strace -f --seccomp-bpf -ttt -e trace=execve,clock_nanosleep -o "$work/strace" \
-    build/release/ovalith &
+  rm -f "$work/trace"
+  perf trace -e clock_nanosleep -o "$work/trace" build/release/ovalith &
   tracer=$!
-  until [ "$(cat "$work/strace" 2>/dev/null | grep -c 'tv_nsec=20000000')" -ge 361 ]; do sleep 0.2; done
+  until [ "$(cat "$work/trace" 2>/dev/null | grep -c 'clock_nanosleep')" -ge 361 ]; do sleep 0.2; done
   pkill -TERM -P "$tracer" -x ovalith
   wait "$tracer"
-  # The program's own thread is the one that execs it; each of its frames ends in a 20 ms sleep.
-  awk 'NR == 1 { main = $1; start = $2 }
-       $1 == main && /tv_nsec=20000000/ && n < 360 { t[n++] = ($2 - start) * 1000 }
-       END { printf "["; for (i = 0; i < n; i++) printf "%s%.3f", i ? "," : "", t[i]; print "]" }' \
-    "$work/strace" >>"$work/native"
+  # "22.751 (20.125 ms): ovalith/3266 clock_nanosleep(...)": the program's own thread, whose
+  # id is the lowest, sleeps once a frame; the first 360 sleeps are the trace's.
+  awk 'match($0, /\/[0-9]+ clock_nanosleep\(/) { tid = substr($0, RSTART + 1, RLENGTH - 18) + 0
+         if (!main || tid < main) main = tid; at[NR] = $1; by[NR] = tid }
+       END { for (i = 1; i <= NR; i++) if (by[i] == main && n < 360) t[n++] = at[i]
+             printf "["; for (i = 0; i < n; i++) printf "%s%.3f", i ? "," : "", t[i]; print "]" }' \
+    "$work/trace" >>"$work/native"
 done
 
 for browser in chromium:/usr/bin/chromium firefox:/usr/bin/firefox-esr; do
@@ -62,6 +63,7 @@ for name in ("native", "chromium", "firefox"):
     first = [run[0] for run in runs]
     print(f"{name:10} {statistics.median(gaps):12.2f} "
           f"{percentile(gaps, 10):6.2f}..{percentile(gaps, 90):<6.2f} "
-          f"{statistics.median(per_frame):10.2f} "
-          f"{statistics.median(first):8.0f} ({min(first):.0f}..{max(first):.0f})")
+          f"{statistics.median(per_frame):10.2f} " +
+          ("" if name == "native" else
+           f"{statistics.median(first):8.0f} ({min(first):.0f}..{max(first):.0f})"))
 PYTHON
