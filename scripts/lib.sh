@@ -39,13 +39,13 @@ RUN_PACKAGES=(cmake make g++ libsdl2-dev)
 # What running it on a virtual X server adds: the server with software OpenGL, and the tools
 # that find, grab and compare its window.
 VIRTUAL_DISPLAY_PACKAGES=(xvfb libgl1-mesa-dri libglx-mesa0 x11-utils imagemagick libx11-dev)
-# And those the test suite and benchmarks add: its own X server with software OpenGL for the
-# window tests, Xlib to look at the window, sway and grim for the native Wayland ones, memcheck,
-# the format and lint checkers, ImageMagick to decode the committed pictures, 64-bit Wine for
-# the Windows build's window tests, and the JSON library the tests read sway's answers with.
-TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb libx11-dev
-  libgl1-mesa-dri libglx-mesa0 sway grim valgrind clang-format clang-tidy imagemagick wine wine64
-  nlohmann-json3-dev)
+# And those the test suite and benchmarks add to both: sway and grim for the native Wayland
+# window tests, memcheck, the format and lint checkers, 64-bit Wine for the Windows build's window
+# tests, and nlohmann-json for reading sway's answers. The virtual display's packages serve the
+# window tests, the test of the run command without a display, and the decoding of the committed
+# pictures.
+TEST_PACKAGES=("${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}" libgtest-dev libbenchmark-dev
+  sway grim valgrind clang-format clang-tidy wine wine64 nlohmann-json3-dev)
 # Cross-building for 64-bit Windows: MinGW-w64, and dpkg-dev to unpack Debian's SDL2 source.
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 dpkg-dev)
 # Building for the browser: Emscripten, and dpkg-dev to unpack Debian's SDL2 source.

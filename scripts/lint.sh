@@ -18,6 +18,20 @@ clang-format --dry-run --Werror "${sources[@]}" || status=1
 # clang-tidy counts the warnings it filtered out of system headers; only its findings matter.
 printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy -p "$build_dir" --quiet \
   2> >(grep -v 'warnings generated\.$' >&2) || status=1
+# Only the facade calls SDL2: no other object of the program may name an SDL2 function.
+mapfile -t objects < <(find "$build_dir/CMakeFiles/ovalith_core.dir" \
+  "$build_dir/CMakeFiles/ovalith.dir" -name '*.o' ! -name 'sdl.cpp.o')
+if [ ${#objects[@]} -lt 5 ]; then
+  echo "the program's objects are not in $build_dir" >&2
+  status=1
+fi
+for object in "${objects[@]}"; do
+  calls=$(nm -u "$object" | awk '$2 ~ /^SDL_/ { print $2 }' | tr '\n' ' ')
+  if [ -n "$calls" ]; then
+    echo "$object calls SDL2 past the facade: $calls" >&2
+    status=1
+  fi
+done
 [ "$status" -eq 0 ] || exit 1
 echo "clean under $(clang-format --version | grep -o 'version [0-9.]*' | sed 's/version/clang-format/')" \
   "and $(clang-tidy --version | grep -o 'version [0-9.]*' | sed 's/version/clang-tidy/'): ${#sources[@]} files"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -39,9 +41,14 @@ void ExpectExit(const std::function<void()>& body, const std::string& status,
   EXPECT_EQ(child.output, output);
 }
 
+// Written by a function registered to run at exit, which the program's normal exit still runs.
+void SayExitHandlersRan() { std::printf("exit handlers ran\n"); }
+
 // Every checked call, made to fail with a known error text at its first call: exactly one line
-// on stdout naming the call and quoting SDL2's error, then status 1. The failure comes before
-// SDL2 sees the arguments, so none are needed.
+// on stdout naming the call and quoting SDL2's error, then the normal exit with status 1, which
+// runs what was registered with atexit. A call that reports failure by its status fails on any
+// status but 0, SDL2's -1 as much as 1. The failure comes before SDL2 sees the arguments, so
+// none are needed.
 TEST(FacadeFailure, EachCheckedCallPrintsOneLineAndExitsWithOne) {
   const FailureCase cases[] = {
       {"Init", [] { sdl.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO); }, InjectedFailureLine("Init")},
@@ -63,13 +70,18 @@ TEST(FacadeFailure, EachCheckedCallPrintsOneLineAndExitsWithOne) {
        InjectedFailureLine("RenderCopy")},
   };
   for (const FailureCase& c : cases) {
-    SCOPED_TRACE(c.label);
-    ExpectExit(
-        [&c] {
-          setenv(kFailVariable, (std::string("SDL_") + c.label + "@1").c_str(), 1);
-          c.call();
-        },
-        "exit 1", c.line);
+    const bool handle = std::string(c.label).rfind("Create", 0) == 0;
+    for (const char* status : {"", "=1"}) {
+      if (handle && *status != '\0') continue;
+      SCOPED_TRACE(std::string(c.label) + status);
+      ExpectExit(
+          [&c, status] {
+            std::atexit(SayExitHandlersRan);
+            setenv(kFailVariable, (std::string("SDL_") + c.label + "@1" + status).c_str(), 1);
+            c.call();
+          },
+          "exit 1", c.line + "exit handlers ran\n");
+    }
   }
 }
 

@@ -109,6 +109,16 @@ TEST_F(HeadlessScreen, PresentShowsExactlyTheBuffer) {
   EXPECT_EQ(shown, expected);
 }
 
+// A pixel keeps its alpha as given, translucent or clear, in the buffer's word.
+TEST_F(HeadlessScreen, SetPixelStoresTheWholeWord) {
+  screen.CreateBuffer();
+  for (const uint32_t colour : {0x40123456u, 0x00FFFFFFu, 0xFF000001u}) {
+    screen.SetPixel(5, 7, CColor(colour));
+    EXPECT_EQ(screen.GetPixel(5, 7).value, colour);
+    EXPECT_EQ(screen.pixels[(7 * kWidth) + 5].value, colour);
+  }
+}
+
 // Every present uploads the whole buffer, so a pixel changed between frames shows at the next.
 TEST_F(HeadlessScreen, EachPresentUploadsTheCurrentBuffer) {
   screen.CreateBuffer();

@@ -40,6 +40,13 @@ void OnDisplay::TearDown() {
 
 int OnDisplay::PauseMidTrace() {
   const bool counted = display->Presents() >= 0;
+  // Where frames are counted, the program is first left alone until its first present: it is
+  // paused only once, in the trace, never in SDL2's start-up.
+  if (counted && !AwaitPresents(0)) {
+    ADD_FAILURE() << "never presented a frame; program "
+                  << (program.Running() ? "running" : DescribeStatus(program.status));
+    return 0;
+  }
   const auto deadline = Clock::now() + kCeiling;
   std::vector<uint32_t> shown;
   while (Clock::now() < deadline && program.Running()) {

@@ -30,6 +30,13 @@ bool FailsNow(const char* function, int& calls) {
   return ++calls == std::atoi(at + 1);
 }
 
+// The status that OVALITH_FAIL gives after '=', or -1, SDL2's own failure status, without one.
+int ArmedStatus() {
+  const char* armed = std::getenv(kFailVariable);
+  const char* equals = armed == nullptr ? nullptr : std::strchr(armed, '=');
+  return equals == nullptr ? -1 : std::atoi(equals + 1);
+}
+
 template <typename Function>
 Function Real(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
@@ -40,23 +47,24 @@ struct CRange {
   uintptr_t to;
 };
 
-// The executable's code, where the calls worth logging come from. dl_iterate_phdr visits the
-// executable first.
+// Adds the executable code of the first object that dl_iterate_phdr visits, the executable, to
+// the ranges at `data`, and stops there.
+int AddExecutableCode(dl_phdr_info* info, size_t /*size*/, void* data) {
+  auto& into = *static_cast<std::vector<CRange>*>(data);
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const auto& segment = info->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0) continue;
+    const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+    into.push_back({start, start + segment.p_memsz});
+  }
+  return 1;
+}
+
+// The executable's code, where the calls worth logging come from.
 const std::vector<CRange>& ExecutableCode() {
   static const std::vector<CRange> ranges = [] {
     std::vector<CRange> found;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t /*size*/, void* data) {
-          auto& into = *static_cast<std::vector<CRange>*>(data);
-          for (int i = 0; i < info->dlpi_phnum; ++i) {
-            const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-            if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0) continue;
-            const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
-            into.push_back({start, start + segment.p_memsz});
-          }
-          return 1;
-        },
-        &found);
+    dl_iterate_phdr(AddExecutableCode, &found);
     return found;
   }();
   return ranges;
@@ -182,7 +190,7 @@ extern "C" {
 
 int SDL_Init(Uint32 flags) {
   const void* caller = OVALITH_CALLER;
-  OVALITH_FAIL_IF_ARMED(SDL_Init, -1, "SDL_Init(" + Hex(flags) + ")")
+  OVALITH_FAIL_IF_ARMED(SDL_Init, ArmedStatus(), "SDL_Init(" + Hex(flags) + ")")
   OVALITH_REAL(SDL_Init);
   const int result = real(flags);
   if (Log().On(caller)) Log().Write("SDL_Init(" + Hex(flags) + ")");
@@ -250,6 +258,9 @@ int SDL_PollEvent(SDL_Event* event) {
   const void* caller = OVALITH_CALLER;
   OVALITH_REAL(SDL_PollEvent);
   const int taken = real(event);
+  if (taken == 0 && event != nullptr && std::getenv(kStaleQuitVariable) != nullptr) {
+    event->type = SDL_QUIT;
+  }
   if (Log().On(caller)) {
     Log().Write("SDL_PollEvent(event) -> " + std::to_string(taken) +
                 (taken != 0 && event != nullptr ? " type " + Hex(event->type) : ""));
@@ -263,7 +274,7 @@ int SDL_SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Ui
     return "SDL_SetRenderDrawColor(" + Log().Name(renderer, "renderer") + ", " + Byte(r) + ", " +
            Byte(g) + ", " + Byte(b) + ", " + Byte(a) + ")";
   };
-  OVALITH_FAIL_IF_ARMED(SDL_SetRenderDrawColor, -1, text())
+  OVALITH_FAIL_IF_ARMED(SDL_SetRenderDrawColor, ArmedStatus(), text())
   OVALITH_REAL(SDL_SetRenderDrawColor);
   const int result = real(renderer, r, g, b, a);
   if (Log().On(caller)) Log().Write(text());
@@ -273,7 +284,7 @@ int SDL_SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Ui
 int SDL_RenderClear(SDL_Renderer* renderer) {
   const void* caller = OVALITH_CALLER;
   const auto text = [&] { return "SDL_RenderClear(" + Log().Name(renderer, "renderer") + ")"; };
-  OVALITH_FAIL_IF_ARMED(SDL_RenderClear, -1, text())
+  OVALITH_FAIL_IF_ARMED(SDL_RenderClear, ArmedStatus(), text())
   OVALITH_REAL(SDL_RenderClear);
   const int result = real(renderer);
   if (Log().On(caller)) Log().Write(text());
@@ -299,7 +310,7 @@ int SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pi
     return "SDL_UpdateTexture(" + Log().Name(texture, "texture") + ", " + Log().Name(rect, "rect") +
            ", " + Log().Name(pixels, "buffer") + ", " + std::to_string(pitch) + ")";
   };
-  OVALITH_FAIL_IF_ARMED(SDL_UpdateTexture, -1, text())
+  OVALITH_FAIL_IF_ARMED(SDL_UpdateTexture, ArmedStatus(), text())
   OVALITH_REAL(SDL_UpdateTexture);
   if (Log().On(caller)) Log().Write(text() + " " + Digest(texture, rect, pixels, pitch));
   return real(texture, rect, pixels, pitch);
@@ -320,7 +331,7 @@ int SDL_RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect*
            Log().Name(texture, "texture") + ", " + Log().Name(srcrect, "rect") + ", " +
            Log().Name(dstrect, "rect") + ")";
   };
-  OVALITH_FAIL_IF_ARMED(SDL_RenderCopy, -1, text())
+  OVALITH_FAIL_IF_ARMED(SDL_RenderCopy, ArmedStatus(), text())
   OVALITH_REAL(SDL_RenderCopy);
   const int result = real(renderer, texture, srcrect, dstrect);
   if (Log().On(caller)) Log().Write(text());
@@ -347,7 +358,8 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
 Uint64 SDL_GetPerformanceCounter() {
   const void* caller = OVALITH_CALLER;
   OVALITH_REAL(SDL_GetPerformanceCounter);
-  const Uint64 counter = real();
+  const char* set = std::getenv(kCounterVariable);
+  const Uint64 counter = set != nullptr ? std::strtoull(set, nullptr, 10) : real();
   if (Log().On(caller)) Log().Write("SDL_GetPerformanceCounter()");
   return counter;
 }
@@ -355,7 +367,8 @@ Uint64 SDL_GetPerformanceCounter() {
 Uint64 SDL_GetPerformanceFrequency() {
   const void* caller = OVALITH_CALLER;
   OVALITH_REAL(SDL_GetPerformanceFrequency);
-  const Uint64 frequency = real();
+  const char* set = std::getenv(kFrequencyVariable);
+  const Uint64 frequency = set != nullptr ? std::strtoull(set, nullptr, 10) : real();
   if (Log().On(caller)) Log().Write("SDL_GetPerformanceFrequency()");
   return frequency;
 }
