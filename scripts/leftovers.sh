@@ -24,7 +24,14 @@ state() {
 case $mode in
   record) state | sort >"$file" ;;
   check)
+    # What another run on the same machine has open comes and goes within minutes; what this
+    # run left stays.
     left=$(comm -13 "$file" <(state | sort))
+    deadline=$((SECONDS + 240))
+    while [ -n "$left" ] && [ "$SECONDS" -lt "$deadline" ]; do
+      sleep 5
+      left=$(comm -12 <(echo "$left") <(state | sort))
+    done
     if [ -n "$left" ]; then
       echo "FAIL: the run left these behind:" >&2
       echo "$left" >&2
