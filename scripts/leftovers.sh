@@ -16,7 +16,11 @@ state() {
   local path
   for path in /tmp/ovalith* /tmp/.X*-lock /tmp/.X11-unix/* /tmp/wine* /tmp/.wine-*/* \
     /tmp/vgdb* /tmp/magick* /tmp/puppeteer* /tmp/.org.chromium* /tmp/qemu*; do
-    [ -e "$path" ] || [ -L "$path" ] && echo "file $path"
+    case $path in
+      # Fresh Debian roots and CI's own logs, which the suite's runs live in, not of them.
+      /tmp/ovalith-bookworm.* | /tmp/ovalith-trixie.* | /tmp/ovalith-sid.* | /tmp/ovalith-ci.*) ;;
+      *) [ -e "$path" ] || [ -L "$path" ] && echo "file $path" ;;
+    esac
   done
   ps -e -o pid=,comm= | awk '$2 ~ /^(ovalith|ovalith\.exe|Xvfb|sway|swaymsg|grim|wine.*|valgrind.*|memcheck.*|chromium|chrome|firefox.*|qemu-.*)$/ { print "process " $1 " " $2 }'
 }
