@@ -147,9 +147,8 @@ TEST_P(Page, ShowsEachPixelAsASharpSquareAtTwoDevicePixelsPerCssPixel) {
     }
     return picture;
   };
-  EXPECT_EQ(AwaitFinishedTrace(
-                halved, [this] { return program.Running(); }, kCeiling),
-            "");
+  const auto running = [this] { return program.Running(); };
+  EXPECT_EQ(AwaitFinishedTrace(halved, running, kCeiling), "");
 }
 
 std::vector<CDisplayKind> BrowserKinds() {

@@ -7,7 +7,8 @@
 // node driver.js CONFIG, CONFIG being JSON: browser ("chromium" or "firefox"), executable, web
 // (the folder to serve), directory (this run's own, for the profile and the browser's
 // temporary files), arguments, environment ({"NAME": "value"}), scale (device pixels per CSS
-// pixel).
+// pixel) and linger (whether the run stays, to be asked about the page, after the program
+// ended, until the test lets go).
 "use strict";
 
 const fs = require("fs");
