@@ -54,6 +54,13 @@ tar -C "$root" -xf "$pristine"
 # a file, and apt's _apt and man-db's man would fail where a real system lets them through.
 chmod 755 "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The certificate authorities this machine adds to Debian's (a network that inspects TLS brings
+# its own): once ca-certificates is installed inside, the registries' HTTPS is trusted there as
+# here. Node, which keeps a list of its own, is pointed at the system's.
+if [ -d /usr/local/share/ca-certificates ]; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp -R /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+fi
 git clone --quiet "$PWD" "$root/src/ovalith"
 
 echo "== in a fresh $suite root: $command_line" >&2
@@ -75,7 +82,8 @@ unshare --mount --pid --fork --kill-child -- bash -c '
     mount --bind "$2" "$root/share"
   fi
   exec chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root LANG=C.UTF-8 CI=true bash -c "cd /src/ovalith && $1"
+    HOME=/root LANG=C.UTF-8 CI=true NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt \
+    bash -c "cd /src/ovalith && $1"
 ' _ "$root" "$command_line" "${OVALITH_ROOT_SHARE:-}" || status=$?
 echo "== $suite: exit $status after $(( $(date +%s) - started )) s" >&2
 exit "$status"

@@ -16,7 +16,11 @@ state() {
   local path
   for path in /tmp/ovalith* /tmp/.X*-lock /tmp/.X11-unix/* /tmp/wine* /tmp/.wine-*/* \
     /tmp/vgdb* /tmp/magick* /tmp/puppeteer* /tmp/.org.chromium* /tmp/qemu*; do
-    [ -e "$path" ] || [ -L "$path" ] && echo "file $path"
+    case $path in
+      # Fresh Debian roots and CI's own logs, which the suite's runs live in, not of them.
+      /tmp/ovalith-bookworm.* | /tmp/ovalith-trixie.* | /tmp/ovalith-sid.* | /tmp/ovalith-ci.*) ;;
+      *) [ -e "$path" ] || [ -L "$path" ] && echo "file $path" ;;
+    esac
   done
   ps -e -o pid=,comm= | awk '$2 ~ /^(ovalith|ovalith\.exe|Xvfb|sway|swaymsg|grim|wine.*|valgrind.*|memcheck.*|chromium|chrome|firefox.*|qemu-.*)$/ { print "process " $1 " " $2 }'
 }
@@ -24,7 +28,14 @@ state() {
 case $mode in
   record) state | sort >"$file" ;;
   check)
+    # What another run on the same machine has open comes and goes within minutes; what this
+    # run left stays.
     left=$(comm -13 "$file" <(state | sort))
+    deadline=$((SECONDS + 240))
+    while [ -n "$left" ] && [ "$SECONDS" -lt "$deadline" ]; do
+      sleep 5
+      left=$(comm -12 <(echo "$left") <(state | sort))
+    done
     if [ -n "$left" ]; then
       echo "FAIL: the run left these behind:" >&2
       echo "$left" >&2

@@ -52,6 +52,107 @@ TEST_PACKAGES=("${NATIVE_TEST_PACKAGES[@]}" wine wine64)
 CLANG_TEST_PACKAGES=("${NATIVE_TEST_PACKAGES[@]}" clang)
 # Cross-building for 64-bit Windows: MinGW-w64, and dpkg-dev to unpack Debian's SDL2 source.
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 dpkg-dev)
+# Building for the browser: Emscripten, and dpkg-dev to unpack Debian's SDL2 source.
+WEB_PACKAGES=(cmake ninja-build emscripten dpkg-dev)
+# Running the web build's tests: Debian's Chromium and Firefox ESR, and node for the driver.
+BROWSER_PACKAGES=(chromium firefox-esr nodejs)
+
+# Installs the browser tests' driver modules (tests/browser/package.json, pinned by its lock file)
+# into build/browser-driver from the npm registry, unless those of the same lock are there. They
+# download no browser. A node that is not Debian's brings its own npm, which Debian's npm package
+# conflicts with.
+install_browser_driver() {
+  local dir=build/browser-driver
+  command -v npm >/dev/null 2>&1 || install_missing_packages npm
+  if cmp -s tests/browser/package-lock.json "$dir/package-lock.json" &&
+    [ -d "$dir/node_modules/puppeteer-core" ]; then
+    return 0
+  fi
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp tests/browser/package.json tests/browser/package-lock.json "$dir/"
+  echo "== installing the browser driver's node modules" >&2
+  # Newer npm keeps a compile cache in /tmp unless told not to.
+  (cd "$dir" && NODE_DISABLE_COMPILE_CACHE=1 npm ci --ignore-scripts --no-audit --no-fund >&2)
+}
+
+# Prints the log and stops with `status`, for the steps whose output is only kept in a log.
+fail_with_log() {
+  local status=$1 log=$2 message=$3
+  tail -n 30 "$log" >&2
+  echo "$message (the whole log: $log)" >&2
+  exit "$status"
+}
+
+# static_sdl DIR PLATFORM CONFIGURE...: SDL2 for a platform that Debian ships no SDL2 for, built
+# static from this Debian release's own libsdl2 source package (or stable's, where this release's
+# cannot be had) with SDL2's own CMake build, configured by the command CONFIGURE (cmake with a
+# toolchain, or emcmake cmake). It is built once and kept, installed, in DIR/prefix; the file
+# DIR/installed, written last, names the source it came from: remove DIR to build it again. When
+# no such source package can be had, it says why and exits with status 3, having built nothing.
+static_sdl() {
+  local dir=$1 platform=$2
+  shift 2
+  [ -f "$dir/installed" ] && return 0
+  mkdir -p "$dir"
+  fetch_sdl_source "$dir"
+  local source
+  source=$(find "$dir/source" -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*' | head -n 1)
+  rm -rf "$dir/build" "$dir/prefix"
+  echo "== building SDL2 for $platform from $(basename "$source"), once (a minute or more)" >&2
+  {
+    "$@" -G Ninja -S "$source" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=OFF \
+      -DSDL_STATIC=ON -DSDL_TEST=OFF -DCMAKE_INSTALL_PREFIX="$dir/prefix" &&
+      cmake --build "$dir/build" --parallel 8 &&
+      cmake --install "$dir/build"
+  } >"$dir/build.log" 2>&1 || fail_with_log 1 "$dir/build.log" "SDL2 did not build for $platform"
+  basename "$source" >"$dir/installed"
+}
+
+# Unpacks the libsdl2 source package into DIR/source. It comes from the archive and suite that
+# this system's libsdl2-dev comes from, through a source list of its own: the system's sources,
+# package lists and caches are left as they are. Where that suite's package cannot be had (an
+# unstable one can be listed before the archive serves its files), stable's is taken.
+fetch_sdl_source() {
+  local dir=$1 origin uri suite
+  # "http://deb.debian.org/debian bookworm/main amd64 Packages"
+  origin=$(apt-cache madison libsdl2-dev | awk -F ' [|] ' '$3 ~ / Packages$/ { print $3; exit }')
+  if [ -z "$origin" ]; then
+    echo "apt has no libsdl2-dev in its lists to find the archive by; run apt-get update" >&2
+    exit 3
+  fi
+  read -r uri suite _ <<<"$origin"
+  suite=${suite%%/*}
+  : >"$dir/fetch.log"
+  fetch_sdl_source_of "$dir" "$uri" "$suite" && return 0
+  if [ "$suite" != stable ]; then
+    echo "== no libsdl2 source package of $suite to be had; taking stable's" >&2
+    fetch_sdl_source_of "$dir" "$uri" stable && return 0
+  fi
+  fail_with_log 3 "$dir/fetch.log" "could not fetch a libsdl2 source package"
+}
+
+# fetch_sdl_source_of DIR ARCHIVE SUITE
+fetch_sdl_source_of() {
+  local dir=$1 uri=$2 suite=$3 keyring signed_by=""
+  for keyring in /usr/share/keyrings/debian-archive-keyring.{gpg,pgp}; do
+    if [ -f "$keyring" ]; then
+      signed_by="[signed-by=$keyring] "
+      break
+    fi
+  done
+  local apt=$dir/apt
+  rm -rf "$apt" "$dir/source"
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$dir/source"
+  echo "deb-src $signed_by$uri $suite main" >"$apt/sources.list"
+  local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
+  echo "== fetching the libsdl2 source package of $suite" >&2
+  {
+    apt-get "${options[@]}" update &&
+      (cd "$dir/source" && apt-get "${options[@]}" source libsdl2)
+  } >>"$dir/fetch.log" 2>&1
+}
 
 # Cross-building for 64-bit ARM on a multiarch system: the cross compilers, qemu-user to run
 # arm64 programs by name (test discovery needs it) and the arm64 SDL2. Testing adds an X server

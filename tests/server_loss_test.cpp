@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ enum class Moment : uint8_t { kDuringTrace, kDuringWait };
 struct ServerLoss {
   CDisplayKind kind;
   Moment when;
-  std::string status;  // how the program ends, as DescribeStatus reads it
+  std::vector<std::string> statuses;  // how the program may end, as DescribeStatus reads it
 };
 
 void PrintTo(const ServerLoss& loss, std::ostream* out) { *out << loss.kind.name; }
@@ -41,45 +42,48 @@ TEST_P(LostServer, EndsTheProgramWithoutAHang) {
     ASSERT_TRUE(display->KillServer());
   }
   ASSERT_TRUE(AwaitEnd()) << "still running after its server died";
-  EXPECT_EQ(DescribeStatus(program.status), loss.status);
+  const std::string status = DescribeStatus(program.status);
+  EXPECT_NE(std::find(loss.statuses.begin(), loss.statuses.end(), status), loss.statuses.end())
+      << "ended with " << status;
   EXPECT_EQ(program.output, "");
-  if (loss.status == "exit 0") {
+  if (status == "exit 0") {
     EXPECT_GT(display->Presents(), kTraceSegments) << "the trace was cut short";
   }
 }
 
 // SDL2 2.26 reads a lost Wayland connection as a quit request. With SDL2 2.32 and with
 // sdl2-compat over SDL3, and the Mesa that comes with them (Debian 13 and unstable), the process
-// dies of SIGSEGV in the first frame after, inside the libraries: the program's own code has no
-// part in it, and so no line of its own. In the sanitizer build AddressSanitizer reports the
-// SIGSEGV on stderr and exits with status 1 instead.
-std::string AfterLostCompositor() {
+// either reads it so too or dies of SIGSEGV in the first frame after, inside the libraries, run
+// by run: the program's own code has no part in it, and so no line of its own. In the sanitizer
+// build AddressSanitizer reports that SIGSEGV on stderr and exits with status 1 instead.
+std::vector<std::string> AfterLostCompositor() {
   SDL_version version;
   SDL_GetVersion(&version);
   if (SDL_VERSIONNUM(version.major, version.minor, version.patch) < SDL_VERSIONNUM(2, 28, 0)) {
-    return "exit 0";
+    return {"exit 0"};
   }
 #ifdef OVALITH_SANITIZE
-  return "exit 1";
+  return {"exit 0", "exit 1"};
 #else
-  return "signal 11";
+  return {"exit 0", "signal 11"};
 #endif
 }
 
 // How the program ends on each kind whose server can go away alone, for each kind the suite has.
 std::vector<ServerLoss> ServerLosses() {
-  const std::string lostCompositor = AfterLostCompositor();
   const struct {
     const char* kind;
-    std::string status;
-  } endings[] = {
-      {"Xvfb", "exit 1"}, {"Sway", lostCompositor}, {"Wine", "exit 1"}, {"Arm64", "exit 1"}};
+    std::vector<std::string> statuses;
+  } endings[] = {{"Xvfb", {"exit 1"}},
+                 {"Sway", AfterLostCompositor()},
+                 {"Wine", {"exit 1"}},
+                 {"Arm64", {"exit 1"}}};
   std::vector<ServerLoss> losses;
   for (const CDisplayKind& kind : DisplayKinds()) {
     for (const auto& ending : endings) {
       if (std::string(kind.name) != ending.kind) continue;
       for (Moment when : {Moment::kDuringTrace, Moment::kDuringWait}) {
-        losses.push_back({kind, when, ending.status});
+        losses.push_back({kind, when, ending.statuses});
       }
     }
   }

@@ -9,8 +9,9 @@ bool CDisplay::Resume(CChild& program) {
   return true;
 }
 
-// The Windows build is a kind of its own only where the build was given one to test. A build for
-// aarch64 has no native kind: its program runs here only through qemu-user.
+// The Windows build is a kind of its own only where the build was given one to test, and the
+// browsers only where it was given a web build. A build for aarch64 has no native kind: its
+// program runs here only through qemu-user.
 const std::vector<CDisplayKind>& DisplayKinds() {
   static const std::vector<CDisplayKind> kinds = [] {
 #ifdef OVALITH_QEMU
@@ -19,6 +20,8 @@ const std::vector<CDisplayKind>& DisplayKinds() {
     std::vector<CDisplayKind> all = {{"Xvfb", MakeXvfbDisplay}, {"Sway", MakeSwayDisplay}};
 #endif
     if (*OVALITH_WINDOWS_EXE != '\0') all.push_back({"Wine", MakeWineDisplay});
+    if (*OVALITH_WEB_DIR != '\0') all.push_back({"Chromium", MakeChromiumDisplay});
+    if (*OVALITH_WEB_DIR != '\0') all.push_back({"Firefox", MakeFirefoxDisplay});
     return all;
   }();
   return kinds;

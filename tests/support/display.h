@@ -65,3 +65,5 @@ std::unique_ptr<CDisplay> MakeXvfbDisplayRunning(std::vector<std::string> comman
 std::unique_ptr<CDisplay> MakeWineDisplay();
 // Only in a build for aarch64, whose program runs here through qemu-user.
 std::unique_ptr<CDisplay> MakeArm64Display();
+std::unique_ptr<CDisplay> MakeChromiumDisplay();
+std::unique_ptr<CDisplay> MakeFirefoxDisplay();

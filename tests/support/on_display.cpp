@@ -85,6 +85,8 @@ void OnDisplay::TearDown() {
 }
 
 int OnDisplay::PauseMidTrace() {
+  // Where frames are counted, Open has waited for the first: the program is paused only in its
+  // trace, never in SDL2's start-up.
   const bool counted = display->Presents() >= 0;
   const auto deadline = Clock::now() + kCeiling;
   std::vector<uint32_t> shown;

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds the program for the browser with Debian's Emscripten and
+# CMakePresets.json's web preset, and leaves in build/web the project's page (index.html),
+# ovalith.js and ovalith.wasm, and nothing else, for any static web server. Arguments are passed
+# on to the program's CMake configure.
+#
+# SDL2 comes from this Debian release's own libsdl2 source package (or stable's, where this
+# release's cannot be had), built once and kept, installed, in build/web-sdl: remove that folder
+# to build it again. When no such source package can be had, the script says why and exits with
+# status 3, having built nothing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+install_missing_packages "${WEB_PACKAGES[@]}"
+# emcc's JavaScript tools load acorn and the like from Debian's node modules, where a node that
+# is not Debian's own does not look by itself.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+sdl=$PWD/build/web-sdl
+static_sdl "$sdl" "the web" emcmake cmake
+
+echo "== building the program for the web with SDL2 from $(cat "$sdl/installed")" >&2
+cmake --preset web "$@" >/dev/null
+cmake --build --preset web >/dev/null
+rm -rf build/web
+mkdir -p build/web
+cp build/web-build/index.html build/web-build/ovalith.js build/web-build/ovalith.wasm build/web/
+echo "built build/web" >&2

@@ -1,0 +1,310 @@
+// Runs the web build in one browser for one window test, as the program would run natively: this
+// process stands for the program. Its stdout is what the page shows as the program's output, and
+// it exits with the status the page shows, once it shows one. The test drives it meanwhile
+// through the socket on fd 3: one-line requests, each answered by "ok N" or "error N", then N
+// bytes. When the test closes its end, the run ends.
+//
+// node driver.js CONFIG, CONFIG being JSON: browser ("chromium" or "firefox"), executable, web
+// (the folder to serve), directory (this run's own, for the profile and the browser's
+// temporary files), arguments, environment ({"NAME": "value"}), scale (device pixels per CSS
+// pixel) and linger (whether the run stays, to be asked about the page, after the program
+// ended, until the test lets go).
+"use strict";
+
+const fs = require("fs");
+const http = require("http");
+const net = require("net");
+const path = require("path");
+const zlib = require("zlib");
+const puppeteer = require("puppeteer-core");
+
+const config = JSON.parse(process.argv[2]);
+// Any path: the page has to work wherever a static host puts it.
+const kBase = "/any/path/to/ovalith/";
+const kTypes = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm"};
+
+// Half open: the test's end of input is the signal to end, and the answer stays to be written.
+const control = new net.Socket({fd: 3, readable: true, writable: true, allowHalfOpen: true});
+
+function answer(ok, payload) {
+  const body = Buffer.from(payload);
+  control.write(`${ok ? "ok" : "error"} ${body.length}\n`);
+  control.write(body);
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Serves the build's folder, and only that, under kBase on a free port of 127.0.0.1.
+function serve() {
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, "http://localhost");
+    let name = url.pathname.startsWith(kBase) ? url.pathname.slice(kBase.length) : null;
+    if (name === "") name = "index.html";
+    const file = name === null || name.includes("/") ? null : path.join(config.web, name);
+    fs.readFile(file ?? "", (error, data) => {
+      if (error) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, {"Content-Type": kTypes[path.extname(file)] ?? "application/octet-stream"});
+      response.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// The browser is started through setpriv so that it dies with this process, even when this one
+// is killed; its own helper processes end when it does. It gets no end of the test's socket. Its
+// home and temporary files are this run's folder, never the user's.
+function launchOptions() {
+  const wrapper = path.join(config.directory, "browser");
+  fs.writeFileSync(wrapper, `#!/bin/sh\nexec setpriv --pdeathsig KILL -- ${config.executable} "$@" 3>&-\n`,
+                   {mode: 0o755});
+  const env = {
+    ...process.env,
+    HOME: config.directory,
+    TMPDIR: config.directory,
+    XDG_CACHE_HOME: path.join(config.directory, "cache"),
+    XDG_CONFIG_HOME: path.join(config.directory, "config"),
+    DBUS_SESSION_BUS_ADDRESS: "unix:path=/nonexistent",
+  };
+  const common = {executablePath: wrapper, userDataDir: path.join(config.directory, "profile"), env};
+  if (config.browser === "firefox") {
+    // Headless Firefox has no WebGL here; the test gives it an X server of its own.
+    return {...common, browser: "firefox", headless: false};
+  }
+  const args = ["--disable-component-update", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"];
+  // Chromium's sandbox refuses to start as root.
+  if (process.getuid() === 0) args.push("--no-sandbox");
+  return {...common, browser: "chrome", headless: true, args};
+}
+
+// Runs in the page before its own scripts, never part of it: hands the program its command line
+// and environment, keeps the canvas's drawing buffer for a read back, notes when the program
+// presents each frame (each task that draws on its canvas) and can hold every timer callback,
+// which freezes the program, since it runs only in the callbacks that end its sleeps.
+function instrument(programArguments, environment) {
+  let module;
+  Object.defineProperty(window, "Module", {
+    configurable: true,
+    get: () => module,
+    set(value) {
+      module = value;
+      module.arguments = programArguments;
+      module.preRun = [].concat(module.preRun ?? [], () => Object.assign(ENV, environment));
+    },
+  });
+
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, attributes) {
+    return getContext.call(this, type, {...attributes, preserveDrawingBuffer: true});
+  };
+
+  const probe = {frames: [], paused: false, held: []};
+  let drawing = false;
+  const countFrame = function () {
+    if (!drawing && this.canvas === document.getElementById("canvas")) {
+      drawing = true;
+      probe.frames.push(performance.now());
+      queueMicrotask(() => (drawing = false));
+    }
+  };
+  for (const prototype of [WebGLRenderingContext.prototype, WebGL2RenderingContext.prototype]) {
+    for (const name of ["drawArrays", "drawElements"]) {
+      const draw = prototype[name];
+      prototype[name] = function (...args) {
+        countFrame.call(this);
+        return draw.apply(this, args);
+      };
+    }
+  }
+
+  const setTimeout = window.setTimeout.bind(window);
+  window.setTimeout = (callback, delay, ...args) =>
+    setTimeout(() => (probe.paused ? probe.held.push(() => callback(...args)) : callback(...args)), delay);
+  probe.resume = () => {
+    probe.paused = false;
+    for (const callback of probe.held.splice(0)) setTimeout(callback, 0);
+  };
+  Object.defineProperty(window, "ovalithProbe", {value: probe});
+}
+
+// A PNG of 8-bit RGB or RGBA, as the browsers' screenshots are, as 3 bytes a pixel.
+function decodePng(png) {
+  let offset = 8;
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  while (offset < png.length) {
+    const length = png.readUInt32BE(offset);
+    const type = png.toString("latin1", offset + 4, offset + 8);
+    const chunk = png.subarray(offset + 8, offset + 8 + length);
+    if (type === "IHDR") {
+      width = chunk.readUInt32BE(0);
+      height = chunk.readUInt32BE(4);
+      if (chunk[8] !== 8 || chunk[12] !== 0) throw new Error("not an 8-bit, non-interlaced PNG");
+      channels = {2: 3, 6: 4}[chunk[9]];
+      if (!channels) throw new Error(`PNG colour type ${chunk[9]}`);
+    } else if (type === "IDAT") {
+      data.push(chunk);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const left = x >= channels ? rows[y * stride + x - channels] : 0;
+      const up = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const corner = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner;
+        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - corner)];
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      rows[y * stride + x] = (line[x] + predicted) & 0xff;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; ++i) rows.copy(rgb, i * 3, i * channels, i * channels + 3);
+  return {width, height, rgb};
+}
+
+// The browser's helpers outlive its main process for a moment, writing into the profile: it is
+// closed once none of its process group is left.
+async function closeBrowser(browser) {
+  const group = browser.process()?.pid;
+  await browser.close().catch(() => {});
+  if (!group) return;
+  const deadline = Date.now() + 10000;
+  const alive = () => {
+    try {
+      process.kill(-group, 0);
+      return true;
+    } catch {
+      return false;
+    }
+  };
+  while (alive()) {
+    if (Date.now() > deadline) process.kill(-group, "SIGKILL");
+    await sleep(20);
+  }
+}
+
+async function main() {
+  const server = await serve();
+  const browser = await puppeteer.launch(launchOptions());
+  const page = (await browser.pages())[0] ?? (await browser.newPage());
+  const logged = [];
+  const requests = [];
+  page.on("console", (message) => {
+    if (message.type() === "log") logged.push(message.text());
+  });
+  page.on("request", (request) => requests.push(request.url()));
+  await page.setViewport({width: 1024, height: 768, deviceScaleFactor: config.scale});
+  await page.evaluateOnNewDocument(instrument, config.arguments, config.environment);
+  const url = `http://127.0.0.1:${server.address().port}${kBase}`;
+  await page.goto(url);
+
+  // The run ends when the program does, or, lingering, when the test lets go: the page's output
+  // goes to stdout, the browser is closed, the test is told how many frames the program presented
+  // and this process exits with the program's status.
+  let queue = Promise.resolve();
+  let ending = false;
+  let finalStatus = null;
+  const end = async (status) => {
+    if (ending) return;
+    ending = true;
+    const output = await page.$eval("#output", (element) => element.textContent).catch(() => "");
+    const presents = await page.evaluate(() => ovalithProbe.frames.length).catch(() => -1);
+    await new Promise((resolve) => process.stdout.write(output, resolve));
+    await closeBrowser(browser);
+    server.close();
+    await queue;
+    await new Promise((resolve) => control.end(`ended ${presents}\n`, resolve));
+    process.exit(status);
+  };
+
+  const requestsAnswer = () => JSON.stringify({base: url, requests});
+  const handlers = {
+    title: () => page.title(),
+    status: () => page.$eval("#status", (element) => element.textContent),
+    size: () => page.$eval("#canvas", (canvas) => {
+      const box = canvas.getBoundingClientRect();
+      return `${box.width} ${box.height}`;
+    }),
+    grab: async () => {
+      const shot = decodePng(Buffer.from(await (await page.$("#canvas")).screenshot({type: "png"})));
+      return Buffer.concat([Buffer.from(`${shot.width} ${shot.height}\n`), shot.rgb]);
+    },
+    close: () => page.click("#close").then(() => ""),
+    presents: () => page.evaluate(() => ovalithProbe.frames.length).then(String),
+    // Done once the program's next wake-up is held: then it runs no more until resumed. Polled
+    // from here, as a poll in the page would be held too.
+    pause: async () => {
+      await page.evaluate(() => (ovalithProbe.paused = true));
+      while (!(await page.evaluate(() => ovalithProbe.held.length > 0))) {
+        if (ending) throw new Error("the program ended");
+        await sleep(5);
+      }
+      return "";
+    },
+    // When each frame was presented, in milliseconds since the page was opened.
+    frames: () => page.evaluate(() => JSON.stringify(ovalithProbe.frames)),
+    resume: () => page.evaluate(() => ovalithProbe.resume()).then(() => ""),
+    console: () => logged.join("\n"),
+    requests: requestsAnswer,
+    evaluate: (expression) => page.evaluate(expression).then((value) => JSON.stringify(value ?? null)),
+  };
+
+  // Requests one at a time, in order.
+  let pending = "";
+  control.on("data", (chunk) => {
+    pending += chunk;
+    let newline;
+    while ((newline = pending.indexOf("\n")) >= 0) {
+      const line = pending.slice(0, newline);
+      pending = pending.slice(newline + 1);
+      const space = line.indexOf(" ");
+      const [name, argument] = space < 0 ? [line, ""] : [line.slice(0, space), line.slice(space + 1)];
+      queue = queue.then(async () => {
+        try {
+          const handler = handlers[name];
+          if (!handler) throw new Error(`no request ${name}`);
+          answer(true, await handler(argument));
+        } catch (error) {
+          answer(false, String(error?.message ?? error));
+        }
+      });
+    }
+  });
+  control.on("end", () => end(finalStatus ?? 125));
+  control.on("error", () => end(finalStatus ?? 125));
+
+  // The program's end, as the page shows it.
+  while (finalStatus === null && !ending) {
+    const shown = await page.$eval("#status", (element) => element.textContent).catch(() => "");
+    const exited = /^exited with status (\d+)$/.exec(shown);
+    if (exited) {
+      finalStatus = Number(exited[1]);
+    } else if (shown.startsWith("aborted")) {
+      process.stderr.write(`the page shows: ${shown}\n`);
+      finalStatus = 134;
+    } else {
+      await sleep(20);
+    }
+  }
+  if (finalStatus !== null && !config.linger) end(finalStatus);
+}
+
+main().catch((error) => {
+  process.stderr.write(`browser driver: ${error?.stack ?? error}\n`);
+  process.exit(125);
+});

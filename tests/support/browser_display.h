@@ -1,0 +1,75 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/child.h"
+#include "support/display.h"
+#include "support/temp_dir.h"
+
+// The web build in a browser of the test's own, started and driven by tests/browser/driver.js
+// (puppeteer-core on Debian's browser), which serves build/web itself on a free port of
+// 127.0.0.1. The driver process stands for the program: its stdout is the program's output as
+// the page shows it, and it exits with the status the page shows. The program's window is the
+// page's canvas, grabbed as an element screenshot at one device pixel per CSS pixel; the window
+// system's close is the page's Close control. A script the test puts before the page's own
+// counts the frames the program draws and holds its timers to pause it. Each kind is a browser.
+class CBrowserDisplay : public CDisplay {
+ public:
+  ~CBrowserDisplay() override;
+
+  std::string Unavailable() override;
+  // The program is no process of its own, so no POSIX signal reaches it.
+  bool ReceivesPosixSignals() override { return false; }
+  bool Start() override;
+  void Stop() override;
+  bool Launch(CChild& program, const std::vector<std::string>& arguments,
+              const std::vector<std::string>& environment) override;
+  // Once the page has started the program.
+  bool FindWindow(milliseconds timeout) override;
+  std::string Title() override;
+  int Width() override;
+  int Height() override;
+  std::vector<uint32_t> Grab() override;
+  void RequestClose() override;
+  long Presents() override;
+  bool Pause(CChild& program) override;
+  bool Resume(CChild& program) override;
+
+  // For the page's own tests, set before Launch: the device pixels per CSS pixel; and whether
+  // the driver stays, to be asked about the page, after the program ended, until Stop.
+  void SetScale(int devicePixelsPerCssPixel) { scale = devicePixelsPerCssPixel; }
+  void SetLinger(bool stays) { linger = stays; }
+  // The driver's answer to `request` (see driver.js), in `answer`; false with the error there.
+  bool Ask(const std::string& request, std::string& answer);
+
+ protected:
+  // "chromium" or "firefox", as driver.js names them, and the browser's executable (empty where
+  // it is not installed).
+  virtual const char* Browser() const = 0;
+  virtual const char* Executable() const = 0;
+  // What the browser needs in its environment beyond the test's own (an X display).
+  virtual std::vector<std::string> BrowserEnvironment() { return {}; }
+
+ private:
+  // Reads from the driver until `complete` holds for what was received, the driver has gone
+  // (true) or `timeout` has passed (false).
+  bool Receive(const std::function<bool(const std::string&)>& complete, milliseconds timeout);
+  std::pair<int, int> CssSize();
+
+  std::unique_ptr<CTempDir> directory;  // the profile's and the browser's temporary files
+  int control = -1;                     // the test's end of the driver's socket
+  pid_t driverPid = -1;
+  std::string received;
+  // Once the driver said the program ended, with the frames it had presented.
+  bool ended = false;
+  long finalPresents = -1;
+  int scale = 1;
+  bool linger = false;
+};

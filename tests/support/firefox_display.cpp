@@ -1,0 +1,31 @@
+#include <memory>
+
+#include "support/browser_display.h"
+#include "support/xserver.h"
+
+namespace {
+
+// Debian's Firefox ESR, with a window on an Xvfb of its own: headless, it has no WebGL here.
+class CFirefoxDisplay : public CBrowserDisplay {
+ public:
+  ~CFirefoxDisplay() override { Stop(); }
+  bool Start() override { return server.Start() && CBrowserDisplay::Start(); }
+  void Stop() override {
+    CBrowserDisplay::Stop();
+    server.Stop();
+  }
+
+ protected:
+  const char* Browser() const override { return "firefox"; }
+  const char* Executable() const override { return FIREFOX_EXE; }
+  std::vector<std::string> BrowserEnvironment() override {
+    return {"DISPLAY=" + server.DisplayName()};
+  }
+
+ private:
+  CXServer server;
+};
+
+}  // namespace
+
+std::unique_ptr<CDisplay> MakeFirefoxDisplay() { return std::make_unique<CFirefoxDisplay>(); }
