@@ -5,9 +5,10 @@
 # on to the program's CMake configure.
 #
 # SDL2 comes from this Debian release's own libsdl2 source package (or stable's, where this
-# release's cannot be had), built once and kept, installed, in build/web-sdl: remove that folder
-# to build it again. When no such source package can be had, the script says why and exits with
-# status 3, having built nothing.
+# release's cannot be had), built once and kept, installed, in build/web-sdl and, where it can
+# be written, in /var/cache/ovalith/sdl for every clone: remove that folder to take it again.
+# When no such source package can be had, the script says why and exits with status 3, having
+# built nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -17,7 +18,7 @@ install_missing_packages "${WEB_PACKAGES[@]}"
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 sdl=$PWD/build/web-sdl
-static_sdl "$sdl" "the web" emcmake cmake
+static_sdl "$sdl" "the web" emcc emcmake cmake
 
 echo "== building the program for the web with SDL2 from $(cat "$sdl/installed")" >&2
 cmake --preset web "$@" >/dev/null

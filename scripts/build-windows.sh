@@ -5,9 +5,10 @@
 # to the program's CMake configure.
 #
 # SDL2 comes from this Debian release's own libsdl2 source package (or stable's, where this
-# release's cannot be had), built once and kept, installed, in build/windows-sdl: remove that
-# folder to build it again. When no such source package can be had, the script says why and
-# exits with status 3, having built nothing.
+# release's cannot be had), built once and kept, installed, in build/windows-sdl and, where it can
+# be written, in /var/cache/ovalith/sdl for every clone: remove that folder to take it again.
+# When no such source package can be had, the script says why and exits with status 3, having
+# built nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -16,7 +17,7 @@ install_missing_packages "${WINDOWS_PACKAGES[@]}"
 toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
 sdl=$PWD/build/windows-sdl
 
-static_sdl "$sdl" Windows cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+static_sdl "$sdl" Windows x86_64-w64-mingw32-gcc cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain"
 
 echo "== building the program for Windows with SDL2 from $(cat "$sdl/installed")" >&2
 cmake --preset windows "$@" >/dev/null

@@ -84,29 +84,79 @@ fail_with_log() {
   exit "$status"
 }
 
-# static_sdl DIR PLATFORM CONFIGURE...: SDL2 for a platform that Debian ships no SDL2 for, built
-# static from this Debian release's own libsdl2 source package (or stable's, where this release's
-# cannot be had) with SDL2's own CMake build, configured by the command CONFIGURE (cmake with a
-# toolchain, or emcmake cmake). It is built once and kept, installed, in DIR/prefix; the file
-# DIR/installed, written last, names the source it came from: remove DIR to build it again. When
-# no such source package can be had, it says why and exits with status 3, having built nothing.
+# static_sdl DIR PLATFORM COMPILER CONFIGURE...: SDL2 for a platform that Debian ships no SDL2
+# for, built static from this Debian release's own libsdl2 source package (or stable's, where
+# this release's cannot be had) with SDL2's own CMake build, configured by the command CONFIGURE
+# (cmake with a toolchain, or emcmake cmake) for the compiler COMPILER. It is kept, installed, in
+# DIR/prefix; the file DIR/installed, written last, names the source it came from: remove DIR to
+# take it again. When no such source package can be had, it says why and exits with status 3,
+# having built nothing.
+#
+# A build takes minutes, on two cores several, and a clean clone would make it again each time;
+# so where OVALITH_SDL_CACHE (default /var/cache/ovalith/sdl) can be written, each build is kept
+# there too, under a key made of everything that decides its files: the source package's
+# version, the compiler's version, SDL2's options, the configure command and the toolchain file
+# it names. A build of the same key is copied from there instead of made again.
 static_sdl() {
-  local dir=$1 platform=$2
-  shift 2
+  local dir=$1 platform=$2 compiler=$3
+  shift 3
   [ -f "$dir/installed" ] && return 0
   mkdir -p "$dir"
   fetch_sdl_source "$dir"
   local source
   source=$(find "$dir/source" -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*' | head -n 1)
+  local options=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=OFF -DSDL_STATIC=ON
+    -DSDL_TEST=OFF)
+  # SDL2 names its source files in messages; named from the source package down, they are the
+  # same from every clone, and so is the build.
+  local flags="-ffile-prefix-map=$source=${source##*/}"
+  local cache=${OVALITH_SDL_CACHE:-/var/cache/ovalith/sdl} key
+  key=$(basename "$source")-$(sdl_build_identity "$compiler" "$flags" "${options[@]}" "$@" |
+    sha256sum | cut -c 1-16)
   rm -rf "$dir/build" "$dir/prefix"
-  echo "== building SDL2 for $platform from $(basename "$source"), once (a minute or more)" >&2
-  {
-    "$@" -G Ninja -S "$source" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=OFF \
-      -DSDL_STATIC=ON -DSDL_TEST=OFF -DCMAKE_INSTALL_PREFIX="$dir/prefix" &&
-      cmake --build "$dir/build" --parallel 8 &&
-      cmake --install "$dir/build"
-  } >"$dir/build.log" 2>&1 || fail_with_log 1 "$dir/build.log" "SDL2 did not build for $platform"
+  if [ -f "$cache/$key/installed" ]; then
+    echo "== SDL2 for $platform from $(basename "$source"), built before: $cache/$key" >&2
+    cp -a "$cache/$key/prefix" "$dir/prefix"
+  else
+    echo "== building SDL2 for $platform from $(basename "$source"), once (a minute or more)" >&2
+    {
+      CFLAGS=$flags "$@" "${options[@]}" -S "$source" -B "$dir/build" -DCMAKE_INSTALL_PREFIX="$dir/prefix" &&
+        cmake --build "$dir/build" --parallel 8 &&
+        cmake --install "$dir/build"
+    } >"$dir/build.log" 2>&1 || fail_with_log 1 "$dir/build.log" "SDL2 did not build for $platform"
+    keep_sdl_build "$dir/prefix" "$cache" "$key" "$(basename "$source")"
+  fi
   basename "$source" >"$dir/installed"
+}
+
+# Prints what decides an SDL2 build's files besides its source: the compiler's version and that
+# of the Debian package it comes from, the configure command and options with this clone's path
+# left out, and the content of each file an option names.
+sdl_build_identity() {
+  local compiler=$1 argument file package
+  shift
+  "$compiler" --version | head -n 1
+  package=$(dpkg -S "$(readlink -f "$(command -v "$compiler")")" 2>/dev/null | cut -d : -f 1)
+  [ -z "$package" ] || dpkg-query -W -f='${Package} ${Version}\n' "$package"
+  for argument in "$@"; do
+    echo "${argument//$PWD/.}"
+    file=${argument#-D*=}
+    if [ "$file" != "$argument" ] && [ -f "$file" ]; then cat "$file"; fi
+  done
+}
+
+# keep_sdl_build PREFIX CACHE KEY SOURCE: copies an installed SDL2 build into CACHE/KEY, where
+# CACHE can be written (nowhere else: the build stays in the work tree alone). It is copied in
+# whole before it takes its name, so that a build run side by side never sees half of it.
+keep_sdl_build() {
+  local prefix=$1 cache=$2 key=$3 source=$4 staging
+  mkdir -p "$cache" 2>/dev/null && [ -w "$cache" ] || return 0
+  [ -e "$cache/$key" ] && return 0
+  staging=$(mktemp -d "$cache/.$key.XXXXXX")
+  chmod 755 "$staging"
+  cp -a "$prefix" "$staging/prefix"
+  echo "$source" >"$staging/installed"
+  mv -T "$staging" "$cache/$key" 2>/dev/null || rm -rf "$staging"
 }
 
 # Unpacks the libsdl2 source package into DIR/source. It comes from the archive and suite that
