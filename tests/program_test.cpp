@@ -99,14 +99,27 @@ bool StartLogged(CChild& program, const CTempDir& dir, const std::vector<std::st
   return program.Start(argv, env);
 }
 
-// Waits until the program has presented at least `frames` frames; false if it ended first.
+// Waits until the program has presented at least `frames` frames; false if it ended first, or
+// stood still for two minutes: no new frame and, before the first, no processor time used.
+// Under memcheck on two loaded cores the whole trace takes longer than any fixed ceiling would
+// allow, so each sign of progress starts the ceiling again.
 bool AwaitPresents(CChild& program, const CTempDir& dir, long frames) {
-  const auto deadline = Clock::now() + milliseconds(120000);
-  while (PresentsSoFar(dir.File("presents")) < frames) {
-    if (!program.Running() || Clock::now() >= deadline) return false;
+  long presents = -1;
+  long long ticks = -1;
+  auto deadline = Clock::now();
+  while (true) {
+    const long now = PresentsSoFar(dir.File("presents"));
+    if (now >= frames) return true;
+    if (!program.Running()) return false;
+    const long long used = now > 0 ? ticks : program.ProcessorTicks();
+    if (now > presents || used > ticks) {
+      presents = now;
+      ticks = used;
+      deadline = Clock::now() + milliseconds(120000);
+    }
+    if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(milliseconds(5));
   }
-  return true;
 }
 
 struct Injection {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -119,6 +120,23 @@ bool CChild::Wait(milliseconds timeout) {
 }
 
 void CChild::Signal(int signal) const { kill(pid, signal); }
+
+long long CChild::ProcessorTicks() const {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(file, stat);
+  // The name in parentheses may hold spaces; user and system time are the 12th and 13th fields
+  // after it.
+  const size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(nameEnd + 1));
+  std::string skipped;
+  for (int i = 0; i < 11; ++i) fields >> skipped;
+  long long user = 0;
+  long long system = 0;
+  fields >> user >> system;
+  return fields ? user + system : -1;
+}
 
 bool CChild::Pause() {
   Signal(SIGSTOP);

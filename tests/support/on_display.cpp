@@ -1,8 +1,6 @@
 #include "support/on_display.h"
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -19,24 +17,6 @@ using Clock = std::chrono::steady_clock;
 constexpr milliseconds kCeiling(120000);
 constexpr milliseconds kSettleCeiling(30000);
 constexpr milliseconds kStartUpStep(1000);
-
-// The processor time that process `pid` has used so far, in clock ticks; -1 once it is gone.
-long long ProcessorTicks(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  std::getline(file, stat);
-  // The name in parentheses may hold spaces; user and system time are the 12th and 13th fields
-  // after it.
-  const size_t nameEnd = stat.rfind(')');
-  if (nameEnd == std::string::npos) return -1;
-  std::istringstream fields(stat.substr(nameEnd + 1));
-  std::string skipped;
-  for (int i = 0; i < 11; ++i) fields >> skipped;
-  long long user = 0;
-  long long system = 0;
-  fields >> user >> system;
-  return fields ? user + system : -1;
-}
 
 }  // namespace
 
@@ -68,7 +48,7 @@ bool OnDisplay::WhileStartingUp(const std::function<bool()>& done) {
   long long ticks = -1;
   auto deadline = Clock::now() + kCeiling;
   while (!done()) {
-    const long long now = ProcessorTicks(program.pid);
+    const long long now = program.ProcessorTicks();
     if (now < 0 || !program.Running()) return false;
     if (now > ticks) {
       ticks = now;
