@@ -99,29 +99,6 @@ bool StartLogged(CChild& program, const CTempDir& dir, const std::vector<std::st
   return program.Start(argv, env);
 }
 
-// Waits until the program has presented at least `frames` frames; false if it ended first, or
-// stood still for two minutes: no new frame and, before the first, no processor time used.
-// Under memcheck on two loaded cores the whole trace takes longer than any fixed ceiling would
-// allow, so each sign of progress starts the ceiling again.
-bool AwaitPresents(CChild& program, const CTempDir& dir, long frames) {
-  long presents = -1;
-  long long ticks = -1;
-  auto deadline = Clock::now();
-  while (true) {
-    const long now = PresentsSoFar(dir.File("presents"));
-    if (now >= frames) return true;
-    if (!program.Running()) return false;
-    const long long used = now > 0 ? ticks : program.ProcessorTicks();
-    if (now > presents || used > ticks) {
-      presents = now;
-      ticks = used;
-      deadline = Clock::now() + milliseconds(120000);
-    }
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(milliseconds(5));
-  }
-}
-
 struct Injection {
   const char* name;
   const char* failing;   // "<SDL function>@<call>"
@@ -144,7 +121,7 @@ TEST_P(InjectedFailure, EndsTheProgramWithTheLineAndStatusOne) {
   ASSERT_TRUE(StartLogged(program, dir, {OVALITH_EXE},
                           {std::string(kFailVariable) + "=" + injection.failing}));
   if (injection.call == nullptr) {
-    ASSERT_TRUE(AwaitPresents(program, dir, 1))
+    ASSERT_TRUE(AwaitPresents(program, dir.File("presents"), 1))
         << "never presented: " << DescribeStatus(program.status) << ", stdout: " << program.output;
     program.Signal(SIGTERM);
   }
@@ -271,13 +248,16 @@ TEST_P(CallLog, IsTheSetUpEachFrameAndTheReleaseInTheirOrder) {
   CChild program;
   ASSERT_TRUE(StartLogged(program, dir, {OVALITH_EXE}));
   if (GetParam() == QuitMoment::kDuringTrace) {
-    ASSERT_TRUE(AwaitPresents(program, dir, 1)) << "never presented";
+    ASSERT_TRUE(AwaitPresents(program, dir.File("presents"), 1)) << "never presented";
     ASSERT_TRUE(program.Pause());
     ASSERT_LT(PresentsSoFar(dir.File("presents")), kTraceSegments) << "past the trace already";
     program.Signal(SIGTERM);
     program.Resume();
+    ASSERT_TRUE(AwaitPresents(program, dir.File("presents"), kTraceSegments + 1))
+        << "the trace was cut short";
   } else {
-    ASSERT_TRUE(AwaitPresents(program, dir, kTraceSegments + 1)) << "never in the wait loop";
+    ASSERT_TRUE(AwaitPresents(program, dir.File("presents"), kTraceSegments + 1))
+        << "never in the wait loop";
     program.Signal(SIGTERM);
   }
   ASSERT_TRUE(program.Wait(milliseconds(120000))) << "no exit after SIGTERM";
@@ -310,13 +290,14 @@ TEST_P(AnyCommandLine, RunsTheTraceAndEndsCleanlyOnTerminate) {
   CTempDir dir;
   CChild program;
   ASSERT_TRUE(StartLogged(program, dir, argv));
-  ASSERT_TRUE(AwaitPresents(program, dir, 1))
+  ASSERT_TRUE(AwaitPresents(program, dir.File("presents"), 1))
       << "never presented: " << DescribeStatus(program.status) << ", stdout: " << program.output;
   program.Signal(SIGTERM);
+  ASSERT_TRUE(AwaitPresents(program, dir.File("presents"), kTraceSegments + 1))
+      << "the trace was cut short: " << DescribeStatus(program.status);
   ASSERT_TRUE(program.Wait(milliseconds(120000))) << "no exit after SIGTERM";
   EXPECT_EQ(DescribeStatus(program.status), "exit 0");
   EXPECT_EQ(program.output, "");
-  EXPECT_GT(PresentsSoFar(dir.File("presents")), kTraceSegments) << "the trace was cut short";
 }
 
 std::vector<std::string> ManyArguments() {
@@ -344,7 +325,7 @@ TEST(Program, RunsCleanUnderMemcheck) {
   ASSERT_TRUE(StartLogged(program, dir,
                           {VALGRIND_EXE, "--leak-check=full", "--error-exitcode=99", "--vgdb=no",
                            "--log-file=" + dir.File("memcheck.log"), OVALITH_EXE}));
-  ASSERT_TRUE(AwaitPresents(program, dir, kTraceSegments + 1))
+  ASSERT_TRUE(AwaitPresents(program, dir.File("presents"), kTraceSegments + 1))
       << "not in the wait loop: " << (program.Running() ? "running" : "ended");
   program.Signal(SIGTERM);
   ASSERT_TRUE(program.Wait(milliseconds(120000))) << "no exit after SIGTERM";

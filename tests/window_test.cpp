@@ -38,20 +38,18 @@ TEST(RealWindow, DrainsAMouseFloodAtOneEventAFrameThenCloses) {
   const Window window = server.FindWindowOf(program.pid, milliseconds(120000));
   ASSERT_NE(window, 0u) << "no window; program " << (program.Running() ? "running" : "ended")
                         << ", stdout: " << program.output;
-  const auto deadline = Clock::now() + milliseconds(120000);
-  while (PresentsSoFar(dir.File("presents")) < 1 && program.Running() && Clock::now() < deadline) {
-    std::this_thread::sleep_for(milliseconds(5));
-  }
+  ASSERT_TRUE(AwaitPresents(program, dir.File("presents"), 1)) << "never presented";
   ASSERT_TRUE(program.Pause());
   ASSERT_LT(PresentsSoFar(dir.File("presents")), kTraceSegments) << "past the trace already";
   for (int i = 0; i < kMoves; ++i) server.MovePointer(window, 10 + (i % 600), 10 + (i % 400));
   server.RequestClose(window);
   program.Resume();
-  ASSERT_TRUE(program.Wait(milliseconds(180000))) << "still running after the close request";
+  // One event is read a frame: the trace's, then one for each move, then the close request.
+  EXPECT_TRUE(AwaitPresents(program, dir.File("presents"), kTraceSegments + kMoves + 1))
+      << "the quit request was read before the motion queued ahead of it";
+  ASSERT_TRUE(program.Wait(milliseconds(120000))) << "still running after the close request";
   EXPECT_EQ(DescribeStatus(program.status), "exit 0");
   EXPECT_EQ(program.output, "");
-  EXPECT_GE(PresentsSoFar(dir.File("presents")), kTraceSegments + kMoves + 1)
-      << "the quit request was read before the motion queued ahead of it";
 }
 
 // The screen and the event reader in this process, on a real X server: after a flood of pointer

@@ -1,14 +1,35 @@
 #include "support/program_log.h"
 
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 long PresentsSoFar(const std::string& file) {
   std::ifstream in(file);
   long presents = 0;
   in >> presents;
   return presents;
+}
+
+bool AwaitPresents(CChild& program, const std::string& file, long frames) {
+  long presents = -1;
+  long long ticks = -1;
+  auto deadline = std::chrono::steady_clock::now();
+  while (true) {
+    const long now = PresentsSoFar(file);
+    if (now >= frames) return true;
+    if (!program.Running()) return false;
+    const long long used = now > 0 ? ticks : program.ProcessorTicks();
+    if (now > presents || used > ticks) {
+      presents = now;
+      ticks = used;
+      deadline = std::chrono::steady_clock::now() + milliseconds(120000);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(milliseconds(5));
+  }
 }
 
 std::vector<std::string> ReadLines(const std::string& file) {
