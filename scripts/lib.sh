@@ -103,30 +103,32 @@ static_sdl() {
   [ -f "$dir/installed" ] && return 0
   mkdir -p "$dir"
   fetch_sdl_source "$dir"
-  local source
+  local source name
   source=$(find "$dir/source" -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*' | head -n 1)
+  name=${source##*/}
   local options=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=OFF -DSDL_STATIC=ON
     -DSDL_TEST=OFF)
   # SDL2 names its source files in messages; named from the source package down, they are the
   # same from every clone, and so is the build.
-  local flags="-ffile-prefix-map=$source=${source##*/}"
+  local flags="-ffile-prefix-map=$source=$name"
   local cache=${OVALITH_SDL_CACHE:-/var/cache/ovalith/sdl} key
-  key=$(basename "$source")-$(sdl_build_identity "$compiler" "$flags" "${options[@]}" "$@" |
+  key=$name-$(sdl_build_identity "$compiler" "$flags" "${options[@]}" "$@" |
     sha256sum | cut -c 1-16)
   rm -rf "$dir/build" "$dir/prefix"
   if [ -f "$cache/$key/installed" ]; then
-    echo "== SDL2 for $platform from $(basename "$source"), built before: $cache/$key" >&2
+    echo "== SDL2 for $platform from $name, built before: $cache/$key" >&2
     cp -a "$cache/$key/prefix" "$dir/prefix"
   else
-    echo "== building SDL2 for $platform from $(basename "$source"), once (a minute or more)" >&2
+    echo "== building SDL2 for $platform from $name, once (a minute or more)" >&2
     {
-      CFLAGS=$flags "$@" "${options[@]}" -S "$source" -B "$dir/build" -DCMAKE_INSTALL_PREFIX="$dir/prefix" &&
+      CFLAGS=$flags "$@" "${options[@]}" -S "$source" -B "$dir/build" \
+        -DCMAKE_INSTALL_PREFIX="$dir/prefix" &&
         cmake --build "$dir/build" --parallel 8 &&
         cmake --install "$dir/build"
     } >"$dir/build.log" 2>&1 || fail_with_log 1 "$dir/build.log" "SDL2 did not build for $platform"
-    keep_sdl_build "$dir/prefix" "$cache" "$key" "$(basename "$source")"
+    keep_sdl_build "$dir/prefix" "$cache" "$key" "$name"
   fi
-  basename "$source" >"$dir/installed"
+  echo "$name" >"$dir/installed"
 }
 
 # Prints what decides an SDL2 build's files besides its source: the compiler's version and that

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/child.h"
@@ -18,8 +17,6 @@
 #include "support/trace.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::vector<std::string> HeadlessEnvironment(std::initializer_list<std::string> extra = {}) {
   std::vector<std::string> env =
