@@ -247,7 +247,12 @@ start_xvfb() {
   exec {displayfd}<> <(:)
   Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   XVFB_PID=$!
-  read -r -u "$displayfd" number
+  # An Xvfb that cannot start writes nothing, and the descriptor never ends.
+  if ! read -r -t 60 -u "$displayfd" number; then
+    exec {displayfd}<&-
+    echo "Xvfb did not start" >&2
+    return 1
+  fi
   exec {displayfd}<&-
   export DISPLAY=":$number"
 }

@@ -11,7 +11,12 @@ fail() {
   exit 1
 }
 missing=$(missing_packages "${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}")
-[ -z "$missing" ] || fail "the run command needs packages that are missing: ${missing//$'\n'/ }"
+# Outside CI a missing package is a skip (CTest's SKIP_RETURN_CODE) that says why: this test
+# installs nothing.
+if [ -n "$missing" ]; then
+  [ "${CI:-}" = true ] || { echo "SKIP: missing packages: ${missing//$'\n'/ }"; exit 77; }
+  fail "the run command needs packages that are missing: ${missing//$'\n'/ }"
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 output=$(env -u DISPLAY -u WAYLAND_DISPLAY OVALITH_BUILD_DIR="$work/build" bash scripts/run.sh 2>&1)

@@ -44,20 +44,20 @@ void StartAndLaunch(const CDisplayKind& kind, CDisplay& display, CChild& program
       << "the program could not be started on " << kind.name;
 }
 
-void OnDisplay::Launch(const CDisplayKind& of, const std::vector<std::string>& arguments,
+void OnDisplay::Launch(const CDisplayKind& kind, const std::vector<std::string>& arguments,
                        const std::vector<std::string>& environment,
                        std::unique_ptr<CDisplay> made) {
-  kind = &of;
-  display = made ? std::move(made) : of.make();
+  shownOn = &kind;
+  display = made ? std::move(made) : kind.make();
   std::function<long()> presents;
-  if (of.countsPresents) presents = [this] { return display->Presents(); };
+  if (kind.countsPresents) presents = [this] { return display->Presents(); };
   watch = std::make_unique<CProgramWatch>(program, presents, kCeiling);
-  StartAndLaunch(of, *display, program, arguments, environment, &started);
+  StartAndLaunch(kind, *display, program, arguments, environment, &started);
 }
 
-void OnDisplay::Open(const CDisplayKind& of, const std::vector<std::string>& arguments,
+void OnDisplay::Open(const CDisplayKind& kind, const std::vector<std::string>& arguments,
                      const std::vector<std::string>& environment) {
-  Launch(of, arguments, environment);
+  Launch(kind, arguments, environment);
   if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_TRUE(watch->Await([this] { return display->FindWindow(kStartUpStep); }))
       << "no window; program " << Seen() << ", stdout: " << program.output;

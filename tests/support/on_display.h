@@ -58,10 +58,10 @@ class OnDisplay : public ::testing::Test {
   bool AwaitPresentsAtLeast(long frames) { return watch->AwaitPresentsAtLeast(frames); }
   // What the last wait saw of the program: its real status, or how long it has stood still.
   std::string Seen() { return watch->Seen(); }
-  bool Counted() const { return kind->countsPresents; }
+  bool Counted() const { return shownOn->countsPresents; }
   milliseconds SinceStart() const;
 
-  const CDisplayKind* kind = nullptr;
+  const CDisplayKind* shownOn = nullptr;  // the kind of `display`
   std::unique_ptr<CDisplay> display;
   CChild program;
   std::unique_ptr<CProgramWatch> watch;

@@ -59,7 +59,7 @@ bool CProgramWatch::AwaitPresentsAtLeast(long frames) {
 }
 
 std::string CProgramWatch::Seen() {
-  const std::string status = program.Outcome();
+  std::string status = program.Outcome();
   if (status != "still running") return status;
   Progress();
   const auto seconds = [](Clock::time_point since) {

@@ -14,8 +14,10 @@
 // so a fixed ceiling on a whole run would judge speed.
 class CProgramWatch {
  public:
-  // `presents` counts the frames presented so far; null where they cannot be counted.
-  CProgramWatch(CChild& program, std::function<long()> presents, std::chrono::milliseconds ceiling);
+  // `framesSoFar` counts the frames presented so far; null where they cannot be counted. A wait
+  // gives up once the program has stood still for `stillCeiling`.
+  CProgramWatch(CChild& watched, std::function<long()> framesSoFar,
+                std::chrono::milliseconds stillCeiling);
 
   // Until `done` holds, the program ends or stands still: no new frame and, before the first,
   // no processor time used. True if `done` held.
