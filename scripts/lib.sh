@@ -232,11 +232,11 @@ use_arm64_architecture() {
 }
 
 # Builds the Release program, without tests, with the release preset into DIR (by default the
-# preset's own, build/release).
+# preset's own, build/release), with CMake's own CMAKE_BUILD_PARALLEL_LEVEL jobs where it is set.
 build_release() {
   local dir=${1:-build/release}
   cmake --preset release -B "$dir" >/dev/null
-  cmake --build "$dir" --parallel 8 >/dev/null
+  cmake --build "$dir" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-8}" >/dev/null
 }
 
 # Starts an Xvfb (24-bit) on a display number that it picks among the free ones, exports
@@ -247,7 +247,12 @@ start_xvfb() {
   exec {displayfd}<> <(:)
   Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   XVFB_PID=$!
-  read -r -u "$displayfd" number
+  # An Xvfb that cannot start writes nothing, and the descriptor never ends.
+  if ! read -r -t 60 -u "$displayfd" number; then
+    exec {displayfd}<&-
+    echo "Xvfb did not start" >&2
+    return 1
+  fi
   exec {displayfd}<&-
   export DISPLAY=":$number"
 }

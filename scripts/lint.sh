@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the project's sources against .clang-format and .clang-tidy; BUILD_DIR holds the
-# compile_commands.json that clang-tidy reads. Usage: scripts/lint.sh BUILD_DIR
+# compile_commands.json that clang-tidy reads. Usage: scripts/lint.sh BUILD_DIR [JOBS]
 #
 # Both run in the version each Debian release ships (14 on 12, 19 on 13, 21 on unstable), and the
 # suite runs on all three, so the sources are kept a fixed point of every one of them: a
@@ -9,6 +9,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=$1
+# As many clang-tidy processes as the test was given processors (CTest's PROCESSORS), or as this
+# machine has.
+jobs=${2:-$(nproc)}
+# Without the tools there is no judging the sources: a skip (CTest's SKIP_RETURN_CODE) that says
+# why, or under CI a failure.
+for tool in clang-format clang-tidy; do
+  if ! command -v "$tool" >/dev/null; then
+    [ "${CI:-}" = true ] && { echo "FAIL: $tool is not installed" >&2; exit 1; }
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
 mapfile -t sources < <(find src tests bench -name '*.cpp' -o -name '*.h' | sort)
 mapfile -t units < <(printf '%s\n' "${sources[@]}" | grep '\.cpp$' |
   grep -v -e keep_modules_loaded.cpp -e sanitizer_options.cpp)
@@ -16,7 +28,7 @@ mapfile -t units < <(printf '%s\n' "${sources[@]}" | grep '\.cpp$' |
 status=0
 clang-format --dry-run --Werror "${sources[@]}" || status=1
 # clang-tidy counts the warnings it filtered out of system headers; only its findings matter.
-printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy -p "$build_dir" --quiet \
+printf '%s\n' "${units[@]}" | xargs -P "$jobs" -n 1 clang-tidy -p "$build_dir" --quiet \
   2> >(grep -v 'warnings generated\.$' >&2) || status=1
 # Only the facade calls SDL2: no other object of the program may name an SDL2 function.
 mapfile -t objects < <(find "$build_dir/CMakeFiles/ovalith_core.dir" \

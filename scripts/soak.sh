@@ -25,9 +25,17 @@ interval=$(( seconds >= 300 ? 10 : 2 ))
 # about 100 bytes a frame or more; in ten minutes, about 12.
 rss_slack_kib=256
 
+# Without an X server there is nothing to soak: a skip (CTest's SKIP_RETURN_CODE) that says why,
+# or under CI a failure.
+if ! command -v Xvfb >/dev/null; then
+  [ "${CI:-}" = true ] && { echo "FAIL: Xvfb is not installed"; exit 1; }
+  echo "SKIP: Xvfb is not installed"
+  exit 77
+fi
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
 presents=$work/presents
-start_xvfb
+start_xvfb || { echo "FAIL: Xvfb did not start"; exit 1; }
 LD_PRELOAD=$interposer OVALITH_PRESENTS=$presents "$program" &
 pid=$!
 trap 'kill "$pid" "$XVFB_PID" 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -11,7 +11,6 @@
 #include "support/on_display.h"
 #include "support/picture.h"
 #include "support/trace.h"
-#include "support/unavailable.h"
 
 namespace {
 
@@ -35,13 +34,13 @@ TEST_P(EachDisplay, ShowsTheTraceSegmentBySegmentThenTheFinishedPicture) {
   display->Resume(program);
   EXPECT_EQ(AwaitFinishedTrace(), "");
   EXPECT_GE(SinceStart(), kTracePauses);
-  if (display->Presents() >= 0) {
-    ASSERT_TRUE(AwaitPresents(kTraceSegments + 40))
-        << "ended without a close request: " << DescribeStatus(program.status);
+  if (Counted()) {
+    ASSERT_TRUE(AwaitPresentsAtLeast(kTraceSegments + 41))
+        << "no 40 frames in the wait loop without a close request: " << Seen();
   } else {
     // Where frames cannot be counted: a program that ends by itself would do so within this.
     EXPECT_FALSE(program.Wait(milliseconds(2000)))
-        << "ended without a close request: " << DescribeStatus(program.status);
+        << "ended without a close request: " << program.Outcome();
   }
   EXPECT_EQ(DescribeDifference(display->Grab(), TracePicture(), kScreenWidth), "");
 }
@@ -52,26 +51,22 @@ TEST_P(EachDisplay, IgnoresACommandLineBeyondAscii) {
   Open(GetParam(), {"café", "日本語", "Ελληνικά"});
   if (IsSkipped() || HasFatalFailure()) return;
   EXPECT_EQ(AwaitFinishedTrace(), "");
-  ASSERT_TRUE(program.Running()) << "ended by itself: " << DescribeStatus(program.status);
+  ASSERT_TRUE(program.Running()) << "ended by itself: " << program.Outcome();
   display->RequestClose();
   ASSERT_TRUE(program.Wait(milliseconds(90000))) << "still running after the close request";
-  EXPECT_EQ(DescribeStatus(program.status), "exit 0");
+  EXPECT_EQ(program.Outcome(), "exit 0");
   EXPECT_EQ(program.output, "");
 }
 
 // SDL2 fails to start with a video driver that does not exist: the program's one line, ended as
 // text is on that platform, and status 1.
 TEST_P(EachDisplay, AFailingCallPrintsItsLineAndExitsWithOne) {
-  display = GetParam().make();
-  const std::string unavailable = display->Unavailable();
-  if (!unavailable.empty()) {
-    OVALITH_UNAVAILABLE(std::string(GetParam().name) + " cannot run here: " + unavailable);
-  }
-  ASSERT_TRUE(display->Start()) << GetParam().name << " did not start";
-  ASSERT_TRUE(display->Launch(program, {}, {"SDL_VIDEODRIVER=bogus"}));
+  Launch(GetParam(), {}, {"SDL_VIDEODRIVER=bogus"});
+  if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_TRUE(program.Wait(milliseconds(90000))) << "no exit";
-  EXPECT_EQ(DescribeStatus(program.status), "exit 1");
-  EXPECT_EQ(program.output, "Error in CSDL::Init : bogus not available" + display->NewLine());
+  EXPECT_EQ(program.Outcome(), "exit 1");
+  EXPECT_EQ(program.output,
+            std::string("Error in CSDL::Init : bogus not available") + GetParam().newLine);
 }
 
 enum class Close : uint8_t { kWindowSystem, kTerminate, kInterrupt };
@@ -95,7 +90,7 @@ class CloseRequest : public OnDisplay, public ::testing::WithParamInterface<Clos
 TEST_P(CloseRequest, EndsTheProgramWithStatusZeroOnlyAfterTheTrace) {
   Open(std::get<CDisplayKind>(GetParam()));
   if (IsSkipped() || HasFatalFailure()) return;
-  const bool counted = display->Presents() >= 0;
+  const bool counted = Counted();
   long presentsAtRequest = -1;
   if (std::get<Moment>(GetParam()) == Moment::kDuringTrace) {
     ASSERT_GT(PauseMidTrace(), 0);
@@ -105,13 +100,13 @@ TEST_P(CloseRequest, EndsTheProgramWithStatusZeroOnlyAfterTheTrace) {
   } else {
     ASSERT_EQ(AwaitFinishedTrace(), "");
     if (counted) {
-      ASSERT_TRUE(AwaitPresents(kTraceSegments)) << "not in the wait loop";
+      ASSERT_TRUE(AwaitPresentsAtLeast(kTraceSegments + 1)) << "not in the wait loop: " << Seen();
     }
     presentsAtRequest = display->Presents();
     Request();
   }
-  ASSERT_TRUE(AwaitEnd()) << "still running after the close request";
-  EXPECT_EQ(DescribeStatus(program.status), "exit 0");
+  ASSERT_TRUE(AwaitEnd()) << "after the close request: " << Seen();
+  EXPECT_EQ(program.Outcome(), "exit 0");
   EXPECT_EQ(program.output, "");
   EXPECT_GE(SinceStart(), kTracePauses) << "the trace was cut short";
   if (counted) {
@@ -148,9 +143,8 @@ std::string CaseName(const ::testing::TestParamInfo<CloseCase>& param) {
 std::vector<CloseCase> CloseCases() {
   std::vector<CloseCase> cases;
   for (const CDisplayKind& kind : DisplayKinds()) {
-    const bool signals = kind.make()->ReceivesPosixSignals();
     for (Close how : {Close::kWindowSystem, Close::kTerminate, Close::kInterrupt}) {
-      if (how != Close::kWindowSystem && !signals) continue;
+      if (how != Close::kWindowSystem && !kind.receivesPosixSignals) continue;
       for (Moment when : {Moment::kDuringTrace, Moment::kDuringWait}) {
         cases.emplace_back(kind, how, when);
       }

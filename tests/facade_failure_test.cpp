@@ -37,7 +37,7 @@ void ExpectExit(const std::function<void()>& body, const std::string& status,
   CChild child;
   ASSERT_TRUE(child.Fork(body));
   ASSERT_TRUE(child.Wait(milliseconds(30000))) << "no exit";
-  EXPECT_EQ(DescribeStatus(child.status), status);
+  EXPECT_EQ(child.Outcome(), status);
   EXPECT_EQ(child.output, output);
 }
 

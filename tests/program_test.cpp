@@ -46,7 +46,7 @@ TEST(Program, StartFailuresPrintTheFailingCallAndExitWithOne) {
     CChild program;
     ASSERT_TRUE(program.Start({OVALITH_EXE}, env));
     ASSERT_TRUE(program.Wait(milliseconds(30000))) << "no exit";
-    EXPECT_EQ(DescribeStatus(program.status), "exit 1");
+    EXPECT_EQ(program.Outcome(), "exit 1");
     EXPECT_EQ(program.output, c.line);
   }
 }
@@ -64,7 +64,7 @@ bool AcceleratedRequestIsAWish() {
               ? 0
               : 1);
   });
-  return probe.Wait(milliseconds(30000)) && DescribeStatus(probe.status) == "exit 0";
+  return probe.Wait(milliseconds(30000)) && probe.Outcome() == "exit 0";
 }
 
 TEST(Program, NoAcceleratedRendererIsAStartFailure) {
@@ -79,7 +79,7 @@ TEST(Program, NoAcceleratedRendererIsAStartFailure) {
   CChild program;
   ASSERT_TRUE(program.Start({OVALITH_EXE}, CleanEnvironment({"SDL_VIDEODRIVER=dummy"})));
   ASSERT_TRUE(program.Wait(milliseconds(30000))) << "no exit";
-  EXPECT_EQ(DescribeStatus(program.status), "exit 1");
+  EXPECT_EQ(program.Outcome(), "exit 1");
   EXPECT_EQ(program.output,
             "Error in CSDL::CreateRenderer : Couldn't find matching render driver\n");
 }
@@ -118,12 +118,13 @@ TEST_P(InjectedFailure, EndsTheProgramWithTheLineAndStatusOne) {
   ASSERT_TRUE(StartLogged(program, dir, {OVALITH_EXE},
                           {std::string(kFailVariable) + "=" + injection.failing}));
   if (injection.call == nullptr) {
-    ASSERT_TRUE(AwaitPresents(program, dir.File("presents"), 1))
-        << "never presented: " << DescribeStatus(program.status) << ", stdout: " << program.output;
+    CProgramWatch watch = WatchPresentsIn(program, dir.File("presents"));
+    ASSERT_TRUE(watch.AwaitPresentsAtLeast(1))
+        << "never presented: " << watch.Seen() << ", stdout: " << program.output;
     program.Signal(SIGTERM);
   }
   ASSERT_TRUE(program.Wait(milliseconds(120000))) << "no exit";
-  EXPECT_EQ(DescribeStatus(program.status), injection.call == nullptr ? "exit 0" : "exit 1");
+  EXPECT_EQ(program.Outcome(), injection.call == nullptr ? "exit 0" : "exit 1");
   EXPECT_EQ(program.output, injection.call == nullptr ? "" : InjectedFailureLine(injection.call));
   const std::vector<std::string> calls = ReadLines(dir.File("calls"));
   ASSERT_FALSE(calls.empty());
@@ -244,21 +245,22 @@ TEST_P(CallLog, IsTheSetUpEachFrameAndTheReleaseInTheirOrder) {
   CTempDir dir;
   CChild program;
   ASSERT_TRUE(StartLogged(program, dir, {OVALITH_EXE}));
+  CProgramWatch watch = WatchPresentsIn(program, dir.File("presents"));
   if (GetParam() == QuitMoment::kDuringTrace) {
-    ASSERT_TRUE(AwaitPresents(program, dir.File("presents"), 1)) << "never presented";
+    ASSERT_TRUE(watch.AwaitPresentsAtLeast(1)) << "never presented: " << watch.Seen();
     ASSERT_TRUE(program.Pause());
-    ASSERT_LT(PresentsSoFar(dir.File("presents")), kTraceSegments) << "past the trace already";
+    ASSERT_LT(watch.Presents(), kTraceSegments) << "past the trace already";
     program.Signal(SIGTERM);
     program.Resume();
-    ASSERT_TRUE(AwaitPresents(program, dir.File("presents"), kTraceSegments + 1))
-        << "the trace was cut short";
+    ASSERT_TRUE(watch.AwaitPresentsAtLeast(kTraceSegments + 1))
+        << "the trace was cut short: " << watch.Seen();
   } else {
-    ASSERT_TRUE(AwaitPresents(program, dir.File("presents"), kTraceSegments + 1))
-        << "never in the wait loop";
+    ASSERT_TRUE(watch.AwaitPresentsAtLeast(kTraceSegments + 1))
+        << "never in the wait loop: " << watch.Seen();
     program.Signal(SIGTERM);
   }
   ASSERT_TRUE(program.Wait(milliseconds(120000))) << "no exit after SIGTERM";
-  EXPECT_EQ(DescribeStatus(program.status), "exit 0");
+  EXPECT_EQ(program.Outcome(), "exit 0");
   EXPECT_EQ(program.output, "");
   EXPECT_EQ(DescribeCallLogDifference(ReadLines(dir.File("calls"))), "");
 }
@@ -287,13 +289,14 @@ TEST_P(AnyCommandLine, RunsTheTraceAndEndsCleanlyOnTerminate) {
   CTempDir dir;
   CChild program;
   ASSERT_TRUE(StartLogged(program, dir, argv));
-  ASSERT_TRUE(AwaitPresents(program, dir.File("presents"), 1))
-      << "never presented: " << DescribeStatus(program.status) << ", stdout: " << program.output;
+  CProgramWatch watch = WatchPresentsIn(program, dir.File("presents"));
+  ASSERT_TRUE(watch.AwaitPresentsAtLeast(1))
+      << "never presented: " << watch.Seen() << ", stdout: " << program.output;
   program.Signal(SIGTERM);
-  ASSERT_TRUE(AwaitPresents(program, dir.File("presents"), kTraceSegments + 1))
-      << "the trace was cut short: " << DescribeStatus(program.status);
+  ASSERT_TRUE(watch.AwaitPresentsAtLeast(kTraceSegments + 1))
+      << "the trace was cut short: " << watch.Seen();
   ASSERT_TRUE(program.Wait(milliseconds(120000))) << "no exit after SIGTERM";
-  EXPECT_EQ(DescribeStatus(program.status), "exit 0");
+  EXPECT_EQ(program.Outcome(), "exit 0");
   EXPECT_EQ(program.output, "");
 }
 
@@ -322,14 +325,15 @@ TEST(Program, RunsCleanUnderMemcheck) {
   ASSERT_TRUE(StartLogged(program, dir,
                           {VALGRIND_EXE, "--leak-check=full", "--error-exitcode=99", "--vgdb=no",
                            "--log-file=" + dir.File("memcheck.log"), OVALITH_EXE}));
-  ASSERT_TRUE(AwaitPresents(program, dir.File("presents"), kTraceSegments + 1))
-      << "not in the wait loop: " << (program.Running() ? "running" : "ended");
+  CProgramWatch watch = WatchPresentsIn(program, dir.File("presents"));
+  ASSERT_TRUE(watch.AwaitPresentsAtLeast(kTraceSegments + 1))
+      << "not in the wait loop: " << watch.Seen();
   program.Signal(SIGTERM);
   ASSERT_TRUE(program.Wait(milliseconds(120000))) << "no exit after SIGTERM";
   std::ifstream file(dir.File("memcheck.log"));
   std::stringstream report;
   report << file.rdbuf();
-  EXPECT_EQ(DescribeStatus(program.status), "exit 0") << report.str();
+  EXPECT_EQ(program.Outcome(), "exit 0") << report.str();
   EXPECT_NE(report.str().find("ERROR SUMMARY: 0 errors from 0 contexts"), std::string::npos)
       << report.str();
   EXPECT_EQ(program.output, "");

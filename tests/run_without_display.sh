@@ -2,7 +2,9 @@
 # The README's run command where there is no display at all: it must say so, show the program
 # on a virtual X server of its own, save the finished window (the picture in docs/ovalith.png,
 # pixel for pixel), close it as a window manager would and exit 0. It builds into a private
-# folder, removed afterwards, and installs nothing: the suite's own install comes first.
+# folder, removed afterwards, and installs nothing: the suite's own install comes first. It
+# builds with as many jobs as the test was given processors (CTest's PROCESSORS), JOBS.
+# Usage: tests/run_without_display.sh JOBS
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -11,10 +13,16 @@ fail() {
   exit 1
 }
 missing=$(missing_packages "${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}")
-[ -z "$missing" ] || fail "the run command needs packages that are missing: ${missing//$'\n'/ }"
+# Outside CI a missing package is a skip (CTest's SKIP_RETURN_CODE) that says why: this test
+# installs nothing.
+if [ -n "$missing" ]; then
+  [ "${CI:-}" = true ] || { echo "SKIP: missing packages: ${missing//$'\n'/ }"; exit 77; }
+  fail "the run command needs packages that are missing: ${missing//$'\n'/ }"
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-output=$(env -u DISPLAY -u WAYLAND_DISPLAY OVALITH_BUILD_DIR="$work/build" bash scripts/run.sh 2>&1)
+output=$(env -u DISPLAY -u WAYLAND_DISPLAY OVALITH_BUILD_DIR="$work/build" \
+  CMAKE_BUILD_PARALLEL_LEVEL="$1" bash scripts/run.sh 2>&1)
 status=$?
 echo "$output"
 [ "$status" -eq 0 ] || fail "exit status $status"

@@ -17,7 +17,7 @@ enum class Moment : uint8_t { kDuringTrace, kDuringWait };
 struct ServerLoss {
   CDisplayKind kind;
   Moment when;
-  std::vector<std::string> statuses;  // how the program may end, as DescribeStatus reads it
+  std::vector<std::string> statuses;  // how the program may end, as CChild::Outcome reads it
 };
 
 void PrintTo(const ServerLoss& loss, std::ostream* out) { *out << loss.kind.name; }
@@ -41,8 +41,8 @@ TEST_P(LostServer, EndsTheProgramWithoutAHang) {
     ASSERT_EQ(AwaitFinishedTrace(), "");
     ASSERT_TRUE(display->KillServer());
   }
-  ASSERT_TRUE(AwaitEnd()) << "still running after its server died";
-  const std::string status = DescribeStatus(program.status);
+  ASSERT_TRUE(AwaitEnd()) << "after its server died: " << Seen();
+  const std::string status = program.Outcome();
   EXPECT_NE(std::find(loss.statuses.begin(), loss.statuses.end(), status), loss.statuses.end())
       << "ended with " << status;
   EXPECT_EQ(program.output, "");
@@ -69,7 +69,8 @@ std::vector<std::string> AfterLostCompositor() {
 #endif
 }
 
-// How the program ends on each kind whose server can go away alone, for each kind the suite has.
+// How the program ends on each kind whose server can go away alone, for each kind the suite has;
+// a kind that can lose its server but is missing here has no ending to accept, and fails.
 std::vector<ServerLoss> ServerLosses() {
   const struct {
     const char* kind;
@@ -80,11 +81,13 @@ std::vector<ServerLoss> ServerLosses() {
                  {"Arm64", {"exit 1"}}};
   std::vector<ServerLoss> losses;
   for (const CDisplayKind& kind : DisplayKinds()) {
+    if (!kind.killsServer) continue;
+    std::vector<std::string> statuses;
     for (const auto& ending : endings) {
-      if (std::string(kind.name) != ending.kind) continue;
-      for (Moment when : {Moment::kDuringTrace, Moment::kDuringWait}) {
-        losses.push_back({kind, when, ending.statuses});
-      }
+      if (std::string(kind.name) == ending.kind) statuses = ending.statuses;
+    }
+    for (Moment when : {Moment::kDuringTrace, Moment::kDuringWait}) {
+      losses.push_back({kind, when, statuses});
     }
   }
   return losses;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "support/child.h"
+#include "support/on_display.h"
 #include "support/sway_display.h"
-#include "support/unavailable.h"
 
 namespace {
 
@@ -25,13 +25,11 @@ std::vector<std::string> StartingEnvironmentOf(pid_t pid) {
 // not absent as it would be with an offscreen or dummy driver.
 TEST(OnSway, WithOnlyWaylandDisplaySetTheProgramOpensANativeWaylandWindow) {
   CSwayDisplay display;
-  const std::string unavailable = display.Unavailable();
-  if (!unavailable.empty()) OVALITH_UNAVAILABLE("Sway cannot run here: " + unavailable);
-  ASSERT_TRUE(display.Start()) << "Sway did not start";
   CChild program;
-  ASSERT_TRUE(display.Launch(program, {}, {}));
+  StartAndLaunch(SwayKind(), display, program, {}, {});
+  if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_TRUE(display.FindWindow(milliseconds(60000)))
-      << "no window in sway's tree; program " << (program.Running() ? "running" : "ended")
+      << "no window in sway's tree; program " << program.Outcome()
       << ", stdout: " << program.output;
 
   int waylandDisplays = 0;

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/browser_display.h"
@@ -14,36 +14,25 @@
 #include "support/on_display.h"
 #include "support/picture.h"
 #include "support/trace.h"
-#include "support/unavailable.h"
+#include "support/wait.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr milliseconds kCeiling(120000);
 
 // The page itself, in each browser: what a person sees of the program beyond its canvas.
-class Page : public ::testing::TestWithParam<CDisplayKind> {
+class Page : public OnDisplay, public ::testing::WithParamInterface<CDisplayKind> {
  protected:
   // Starts the page with the program given `environment`; the driver stays after the program
   // ends, to be asked about the page.
-  void Open(const std::vector<std::string>& environment = {}, int scale = 1) {
-    made = GetParam().make();
-    browser = dynamic_cast<CBrowserDisplay*>(made.get());
-    ASSERT_NE(browser, nullptr);
-    const std::string unavailable = browser->Unavailable();
-    if (!unavailable.empty()) {
-      OVALITH_UNAVAILABLE(std::string(GetParam().name) + " cannot run here: " + unavailable);
-    }
+  void OpenPage(const std::vector<std::string>& environment = {}, int scale = 1) {
+    std::unique_ptr<CBrowserDisplay> made = GetParam().makeBrowser();
+    browser = made.get();
     browser->SetLinger(true);
     browser->SetScale(scale);
-    ASSERT_TRUE(browser->Start());
-    ASSERT_TRUE(browser->Launch(program, {}, environment));
-  }
-  void TearDown() override {
-    if (browser != nullptr) browser->Stop();
+    Launch(GetParam(), {}, environment, std::move(made));
   }
 
   std::string Ask(const std::string& request) {
@@ -53,28 +42,23 @@ class Page : public ::testing::TestWithParam<CDisplayKind> {
   }
   // The page's status line once it has one other than `passing` ("loading", "running").
   std::string AwaitStatusOtherThan(const std::set<std::string>& passing) {
-    const auto deadline = Clock::now() + kCeiling;
     std::string status;
-    do {
-      status = Ask("status");
-      if (passing.count(status) == 0) return status;
-      std::this_thread::sleep_for(milliseconds(20));
-    } while (Clock::now() < deadline);
+    PollUntilOrNoProgressFor(
+        kCeiling, [&] { return passing.count(status = Ask("status")) == 0; }, nullptr,
+        milliseconds(20));
     return status;
   }
   nlohmann::json Evaluate(const std::string& expression) {
     return nlohmann::json::parse(Ask("evaluate " + expression), nullptr, false);
   }
 
-  std::unique_ptr<CDisplay> made;
   CBrowserDisplay* browser = nullptr;
-  CChild program;
 };
 
 // The failure's line is on the page and in the console, the status line says how it ended, and
 // Close is no longer offered; the driver, standing for the program, ends with that status.
 TEST_P(Page, ShowsAFailuresLineAndItsStatus) {
-  Open({"SDL_VIDEODRIVER=bogus"});
+  OpenPage({"SDL_VIDEODRIVER=bogus"});
   if (IsSkipped() || HasFatalFailure()) return;
   const std::string line = "Error in CSDL::Init : bogus not available";
   EXPECT_EQ(AwaitStatusOtherThan({"loading", "running"}), "exited with status 1");
@@ -83,13 +67,13 @@ TEST_P(Page, ShowsAFailuresLineAndItsStatus) {
   EXPECT_EQ(Evaluate("document.getElementById('close').disabled"), true);
   browser->Stop();
   ASSERT_TRUE(program.Wait(kCeiling));
-  EXPECT_EQ(DescribeStatus(program.status), "exit 1");
+  EXPECT_EQ(program.Outcome(), "exit 1");
   EXPECT_EQ(program.output, line + "\n");
 }
 
 // Running, the page says so and offers Close; after it, the program's status 0 and no output.
 TEST_P(Page, SaysRunningThenExitedWithStatusZeroAfterClose) {
-  Open();
+  OpenPage();
   if (IsSkipped() || HasFatalFailure()) return;
   EXPECT_EQ(AwaitStatusOtherThan({"loading"}), "running");
   EXPECT_EQ(Evaluate("document.getElementById('close').disabled"), false);
@@ -105,7 +89,7 @@ TEST_P(Page, SaysRunningThenExitedWithStatusZeroAfterClose) {
 // Served from a path of its own, the page loads its script and module from beside itself and
 // nothing from anywhere else; the build's folder holds just those three files.
 TEST_P(Page, LoadsOnlyItsOwnThreeFiles) {
-  Open();
+  OpenPage();
   if (IsSkipped() || HasFatalFailure()) return;
   EXPECT_EQ(AwaitStatusOtherThan({"loading"}), "running");
   const nlohmann::json served = nlohmann::json::parse(Ask("requests"), nullptr, false);
@@ -126,7 +110,7 @@ TEST_P(Page, LoadsOnlyItsOwnThreeFiles) {
 // Where a CSS pixel is 2 x 2 device pixels, the canvas is still 640 x 480 CSS pixels and each of
 // its pixels a sharp square of one colour: the finished picture, doubled, with no smoothing.
 TEST_P(Page, ShowsEachPixelAsASharpSquareAtTwoDevicePixelsPerCssPixel) {
-  Open({}, 2);
+  OpenPage({}, 2);
   if (IsSkipped() || HasFatalFailure()) return;
   EXPECT_EQ(AwaitStatusOtherThan({"loading"}), "running");
   EXPECT_EQ(browser->Width(), kScreenWidth);
@@ -147,14 +131,13 @@ TEST_P(Page, ShowsEachPixelAsASharpSquareAtTwoDevicePixelsPerCssPixel) {
     }
     return picture;
   };
-  const auto running = [this] { return program.Running(); };
-  EXPECT_EQ(AwaitFinishedTrace(halved, running, kCeiling), "");
+  EXPECT_EQ(AwaitFinishedTrace(halved), "");
 }
 
 std::vector<CDisplayKind> BrowserKinds() {
   std::vector<CDisplayKind> kinds;
   for (const CDisplayKind& kind : DisplayKinds()) {
-    if (dynamic_cast<CBrowserDisplay*>(kind.make().get()) != nullptr) kinds.push_back(kind);
+    if (kind.makeBrowser != nullptr) kinds.push_back(kind);
   }
   return kinds;
 }

@@ -9,14 +9,15 @@
 #include "app/system.h"
 #include "gfx/screen.h"
 #include "support/child.h"
+#include "support/display.h"
+#include "support/on_display.h"
 #include "support/program_log.h"
 #include "support/temp_dir.h"
 #include "support/trace.h"
+#include "support/wait.h"
 #include "support/xserver.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = kScreenWidth;
 constexpr int kHeight = kScreenHeight;
@@ -26,6 +27,8 @@ constexpr int kHeight = kScreenHeight;
 // in its trace while they are sent, presents a frame for each before it ends.
 TEST(RealWindow, DrainsAMouseFloodAtOneEventAFrameThenCloses) {
   constexpr int kMoves = 300;
+  RequireKind(XvfbKind());
+  if (IsSkipped() || HasFatalFailure()) return;
   CXServer server;
   ASSERT_TRUE(server.Start()) << "Xvfb did not start";
   CTempDir dir;
@@ -37,17 +40,18 @@ TEST(RealWindow, DrainsAMouseFloodAtOneEventAFrameThenCloses) {
   const Window window = server.FindWindowOf(program.pid, milliseconds(120000));
   ASSERT_NE(window, 0u) << "no window; program " << (program.Running() ? "running" : "ended")
                         << ", stdout: " << program.output;
-  ASSERT_TRUE(AwaitPresents(program, dir.File("presents"), 1)) << "never presented";
+  CProgramWatch watch = WatchPresentsIn(program, dir.File("presents"));
+  ASSERT_TRUE(watch.AwaitPresentsAtLeast(1)) << "never presented: " << watch.Seen();
   ASSERT_TRUE(program.Pause());
-  ASSERT_LT(PresentsSoFar(dir.File("presents")), kTraceSegments) << "past the trace already";
+  ASSERT_LT(watch.Presents(), kTraceSegments) << "past the trace already";
   for (int i = 0; i < kMoves; ++i) server.MovePointer(window, 10 + (i % 600), 10 + (i % 400));
   server.RequestClose(window);
   program.Resume();
   // One event is read a frame: the trace's, then one for each move, then the close request.
-  EXPECT_TRUE(AwaitPresents(program, dir.File("presents"), kTraceSegments + kMoves + 1))
-      << "the quit request was read before the motion queued ahead of it";
+  EXPECT_TRUE(watch.AwaitPresentsAtLeast(kTraceSegments + kMoves + 1))
+      << "the quit request was read before the motion queued ahead of it: " << watch.Seen();
   ASSERT_TRUE(program.Wait(milliseconds(120000))) << "still running after the close request";
-  EXPECT_EQ(DescribeStatus(program.status), "exit 0");
+  EXPECT_EQ(program.Outcome(), "exit 0");
   EXPECT_EQ(program.output, "");
 }
 
@@ -55,6 +59,8 @@ TEST(RealWindow, DrainsAMouseFloodAtOneEventAFrameThenCloses) {
 // moves and a close request, reading one event at a time ends on the quit request with the
 // position of the last move.
 TEST(EventsFromX, LastMotionReadIsTheLastMove) {
+  RequireKind(XvfbKind());
+  if (IsSkipped() || HasFatalFailure()) return;
   CXServer server;
   ASSERT_TRUE(server.Start()) << "Xvfb did not start";
   setenv("DISPLAY", server.DisplayName().c_str(), 1);
@@ -74,12 +80,14 @@ TEST(EventsFromX, LastMotionReadIsTheLastMove) {
 
   CSystem system;
   int polls = 0;
-  const auto deadline = Clock::now() + milliseconds(120000);
-  while (!system.QuitRequested() && Clock::now() < deadline) {
-    system.Poll();
-    ++polls;
-    system.Delay(1);
-  }
+  PollUntilOrNoProgressFor(
+      milliseconds(120000),
+      [&] {
+        system.Poll();
+        ++polls;
+        return system.QuitRequested();
+      },
+      nullptr, milliseconds(1));
   ASSERT_TRUE(system.QuitRequested()) << "no quit request after " << polls << " polls";
   EXPECT_GT(polls, 300) << "fewer reads than the events queued";
   EXPECT_EQ(system.mouseX, lastX);

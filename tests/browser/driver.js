@@ -130,7 +130,8 @@ function instrument(programArguments, environment) {
   Object.defineProperty(window, "ovalithProbe", {value: probe});
 }
 
-// A PNG of 8-bit RGB or RGBA, as the browsers' screenshots are, as 3 bytes a pixel.
+// A PNG of 8-bit RGB or RGBA, as the browsers' screenshots are, as 3 bytes a pixel, which the
+// test reads as the binary PPM it makes of them.
 function decodePng(png) {
   let offset = 8;
   let width = 0, height = 0, channels = 0;
@@ -242,7 +243,7 @@ async function main() {
     }),
     grab: async () => {
       const shot = decodePng(Buffer.from(await (await page.$("#canvas")).screenshot({type: "png"})));
-      return Buffer.concat([Buffer.from(`${shot.width} ${shot.height}\n`), shot.rgb]);
+      return Buffer.concat([Buffer.from(`P6\n${shot.width} ${shot.height}\n255\n`), shot.rgb]);
     },
     close: () => page.click("#close").then(() => ""),
     presents: () => page.evaluate(() => ovalithProbe.frames.length).then(String),

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "support/display.h"
+#include "support/xserver.h"
 
 #ifdef OVALITH_QEMU
 constexpr const char* kQemu = OVALITH_QEMU;
@@ -13,6 +14,15 @@ constexpr const char* kQemu = "";
 // process it was started as, so the window carries that process's id; the interposer it
 // preloads is the arm64 build's own; SIGTERM and SIGINT reach the program's own handlers once
 // SDL2 has installed them, though qemu catches nearly every signal from the start.
-std::unique_ptr<CDisplay> MakeArm64Display() {
-  return MakeXvfbDisplayRunning({kQemu, OVALITH_EXE});
+CDisplayKind Arm64Kind() {
+  return {"Arm64",
+          [] {
+            return MakeXvfbDisplayRunning({kQemu, OVALITH_EXE});
+          },
+          XvfbUnavailable,
+          /*receivesPosixSignals=*/true,
+          /*countsPresents=*/true,
+          /*killsServer=*/true,
+          /*newLine=*/"\n",
+          /*makeBrowser=*/nullptr};
 }

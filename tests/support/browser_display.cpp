@@ -2,29 +2,25 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <thread>
+
+#include "support/picture.h"
+#include "support/wait.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr const char* kWebDir = OVALITH_WEB_DIR;
 constexpr const char* kDriver = OVALITH_BROWSER_DRIVER;
 constexpr const char* kModules = OVALITH_BROWSER_MODULES;
 constexpr const char* kNode = NODE_EXE;
-// A screenshot or a click under load takes a second or so; starting a browser several.
-constexpr milliseconds kAnswerCeiling(120000);
 // The driver closes its browser before it lets go of the socket.
 constexpr milliseconds kShutdownCeiling(60000);
 
@@ -34,7 +30,7 @@ bool CanRun(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
 CBrowserDisplay::~CBrowserDisplay() { Stop(); }
 
-std::string CBrowserDisplay::Unavailable() {
+std::string BrowserUnavailable(const char* browser, const char* executable) {
   if (*kWebDir == '\0') {
     return "no web build given (configure with -DOVALITH_WEB_DIR=.../build/web)";
   }
@@ -47,7 +43,7 @@ std::string CBrowserDisplay::Unavailable() {
   if (!fs::is_directory(fs::path(kModules) / "puppeteer-core")) {
     return std::string("puppeteer-core is not installed in ") + kModules;
   }
-  if (!CanRun(Executable())) return std::string(Browser()) + " is not installed";
+  if (!CanRun(executable)) return std::string(browser) + " is not installed";
   if (!CanRun("/usr/bin/setpriv")) return "setpriv is not installed";
   return "";
 }
@@ -58,14 +54,7 @@ bool CBrowserDisplay::Start() {
 }
 
 void CBrowserDisplay::Stop() {
-  if (control >= 0) {
-    shutdown(control, SHUT_WR);
-    if (!Receive([](const std::string&) { return false; }, kShutdownCeiling) && driverPid > 0) {
-      kill(driverPid, SIGKILL);
-    }
-    close(control);
-    control = -1;
-  }
+  if (!control.Close(kShutdownCeiling) && driverPid > 0) kill(driverPid, SIGKILL);
   directory.reset();
 }
 
@@ -111,77 +100,21 @@ bool CBrowserDisplay::Launch(CChild& program, const std::vector<std::string>& ar
     _exit(127);
   });
   close(ends[1]);
-  control = ends[0];
+  control.Attach(ends[0]);
   driverPid = program.pid;
   return started;
 }
 
-bool CBrowserDisplay::Receive(const std::function<bool(const std::string&)>& complete,
-                              milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (!complete(received)) {
-    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd readable{control, POLLIN, 0};
-    if (poll(&readable, 1, static_cast<int>(std::min<long long>(left, 100))) <= 0) continue;
-    char chunk[65536];
-    const ssize_t n = read(control, chunk, sizeof chunk);
-    if (n <= 0) return true;  // the driver has gone
-    received.append(chunk, static_cast<size_t>(n));
-  }
-  return true;
-}
-
 bool CBrowserDisplay::Ask(const std::string& request, std::string& answer) {
-  answer.clear();
-  if (ended) {
-    answer = "the program has ended";
-    return false;
-  }
-  if (control < 0) {
-    answer = "no driver";
-    return false;
-  }
-  const std::string line = request + "\n";
-  if (send(control, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
-    answer = "the driver does not listen";
-  }
-  // "ok N\n" or "error N\n" and N bytes, or "ended N\n" once the program has ended.
-  size_t headerEnd = std::string::npos;
-  size_t length = 0;
-  const auto complete = [&](const std::string& buffer) {
-    headerEnd = buffer.find('\n');
-    if (headerEnd == std::string::npos) return false;
-    std::istringstream header(buffer.substr(0, headerEnd));
-    std::string word;
-    header >> word >> length;
-    return word == "ended" || buffer.size() >= headerEnd + 1 + length;
-  };
-  if (!Receive(complete, kAnswerCeiling) || !complete(received)) {
-    answer = "no answer to " + request;
-    return false;
-  }
-  const std::string word = received.substr(0, received.find(' '));
-  if (word == "ended") {
-    ended = true;
-    finalPresents = static_cast<long>(length);
-    answer = "the program has ended";
-    return false;
-  }
-  answer = received.substr(headerEnd + 1, length);
-  received.erase(0, headerEnd + 1 + length);
-  return word == "ok";
+  return control.Ask(request, answer);
 }
 
 bool CBrowserDisplay::FindWindow(milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
   std::string status;
-  while (Clock::now() < deadline && Ask("status", status)) {
-    if (status == "running") return true;
-    if (status != "loading") return false;
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  return false;
+  PollUntilOrNoProgressFor(
+      timeout, [&] { return !Ask("status", status) || status != "loading"; }, nullptr,
+      milliseconds(20));
+  return status == "running";
 }
 
 std::string CBrowserDisplay::Title() {
@@ -207,19 +140,10 @@ std::pair<int, int> CBrowserDisplay::CssSize() {
 std::vector<uint32_t> CBrowserDisplay::Grab() {
   std::string shot;
   if (!Ask("grab", shot)) return {};
-  const size_t headerEnd = shot.find('\n');
-  size_t width = 0;
-  size_t height = 0;
-  std::istringstream(shot.substr(0, headerEnd)) >> width >> height;
-  const size_t count = width * height;
-  if (headerEnd == std::string::npos || shot.size() - headerEnd - 1 != count * 3) return {};
-  std::vector<uint32_t> pixels(count);
-  const auto* rgb = reinterpret_cast<const unsigned char*>(shot.data() + headerEnd + 1);
-  for (size_t i = 0; i < count; ++i) {
-    pixels[i] = 0xFF000000u | (uint32_t{rgb[i * 3]} << 16) | (uint32_t{rgb[(i * 3) + 1]} << 8) |
-                rgb[(i * 3) + 2];
-  }
-  return pixels;
+  std::istringstream in(shot);
+  CPicture picture;
+  if (!ReadPpm(in, picture) || in.peek() != EOF) return {};
+  return picture.pixels;
 }
 
 void CBrowserDisplay::RequestClose() {
@@ -230,7 +154,7 @@ void CBrowserDisplay::RequestClose() {
 long CBrowserDisplay::Presents() {
   std::string count;
   if (Ask("presents", count)) return std::stol(count);
-  if (ended) return finalPresents;
+  if (control.Ended()) return control.FinalPresents();
   ADD_FAILURE() << "no count of presents: " << count;
   return -1;
 }

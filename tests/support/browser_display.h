@@ -3,7 +3,6 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,6 +10,7 @@
 
 #include "support/child.h"
 #include "support/display.h"
+#include "support/driver_channel.h"
 #include "support/temp_dir.h"
 
 // The web build in a browser of the test's own, started and driven by tests/browser/driver.js
@@ -24,9 +24,6 @@ class CBrowserDisplay : public CDisplay {
  public:
   ~CBrowserDisplay() override;
 
-  std::string Unavailable() override;
-  // The program is no process of its own, so no POSIX signal reaches it.
-  bool ReceivesPosixSignals() override { return false; }
   bool Start() override;
   void Stop() override;
   bool Launch(CChild& program, const std::vector<std::string>& arguments,
@@ -58,18 +55,15 @@ class CBrowserDisplay : public CDisplay {
   virtual std::vector<std::string> BrowserEnvironment() { return {}; }
 
  private:
-  // Reads from the driver until `complete` holds for what was received, the driver has gone
-  // (true) or `timeout` has passed (false).
-  bool Receive(const std::function<bool(const std::string&)>& complete, milliseconds timeout);
   std::pair<int, int> CssSize();
 
   std::unique_ptr<CTempDir> directory;  // the profile's and the browser's temporary files
-  int control = -1;                     // the test's end of the driver's socket
+  CDriverChannel control;
   pid_t driverPid = -1;
-  std::string received;
-  // Once the driver said the program ended, with the frames it had presented.
-  bool ended = false;
-  long finalPresents = -1;
   int scale = 1;
   bool linger = false;
 };
+
+// Empty where the web build, node, the driver's modules, `browser`'s `executable` and setpriv are
+// all there; otherwise the first that is missing.
+std::string BrowserUnavailable(const char* browser, const char* executable);

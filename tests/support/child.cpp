@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,13 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
+
+#include "support/wait.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Long enough for any output a child leaves behind to be read after it ends.
 constexpr milliseconds kDrainCeiling(10000);
@@ -83,40 +82,36 @@ bool CChild::Fork(const std::function<void()>& body) {
   return pid > 0;
 }
 
-void CChild::Drain() {
+bool CChild::Drain() {
   char chunk[4096];
   ssize_t n;
   while ((n = read(outFd, chunk, sizeof chunk)) > 0) output.append(chunk, static_cast<size_t>(n));
+  return n == 0;
 }
 
-bool CChild::Reap(Clock::time_point drainDeadline) {
+bool CChild::Reap(milliseconds drainCeiling) {
   if (reaped) return false;
   Drain();
-  if (waitpid(pid, &status, WNOHANG) != pid) return true;
+  if (waitpid(pid, &waitStatus, WNOHANG) != pid) return true;
   reaped = true;
-  // The child is gone: read on until the pipe ends, or until the deadline if a process the
-  // child started still holds its end.
-  while (Clock::now() < drainDeadline) {
-    pollfd readable{outFd, POLLIN, 0};
-    if (poll(&readable, 1, 20) <= 0) continue;
-    char chunk[4096];
-    const ssize_t n = read(outFd, chunk, sizeof chunk);
-    if (n == 0) break;
-    if (n > 0) output.append(chunk, static_cast<size_t>(n));
-  }
+  // The child is gone: read on until the pipe ends, or for the ceiling if a process the child
+  // started still holds its end.
+  PollUntilOrNoProgressFor(drainCeiling, [this] { return Drain(); });
   return false;
 }
 
-bool CChild::Running() { return Reap(Clock::now() + kDrainCeiling); }
+bool CChild::Running() { return Reap(kDrainCeiling); }
 
 bool CChild::Wait(milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (Reap(deadline)) {
-    if (Clock::now() >= deadline) return false;
-    pollfd readable{outFd, POLLIN, 0};
-    poll(&readable, 1, 5);
-  }
-  return true;
+  return PollUntilOrNoProgressFor(timeout, [&] { return !Reap(timeout); });
+}
+
+std::string CChild::Outcome() {
+  if (pid <= 0) return "never started";
+  if (Running()) return "still running";
+  if (WIFEXITED(waitStatus)) return "exit " + std::to_string(WEXITSTATUS(waitStatus));
+  if (WIFSIGNALED(waitStatus)) return "signal " + std::to_string(WTERMSIG(waitStatus));
+  return "status " + std::to_string(waitStatus);
 }
 
 void CChild::Signal(int signal) const { kill(pid, signal); }
@@ -140,14 +135,15 @@ long long CChild::ProcessorTicks() const {
 
 bool CChild::Pause() {
   Signal(SIGSTOP);
-  const auto deadline = Clock::now() + milliseconds(30000);
-  while (Clock::now() < deadline) {
-    const char state = ProcessState(pid);
-    if (state == 'T') return true;
-    if (state == 'Z' || state == '?') return false;
-    std::this_thread::sleep_for(milliseconds(1));
-  }
-  return false;
+  char state = '?';
+  PollUntilOrNoProgressFor(
+      milliseconds(30000),
+      [&] {
+        state = ProcessState(pid);
+        return state == 'T' || state == 'Z' || state == '?';
+      },
+      nullptr, milliseconds(1));
+  return state == 'T';
 }
 
 std::vector<char*> ExecList(const std::vector<std::string>& strings) {
@@ -158,10 +154,15 @@ std::vector<char*> ExecList(const std::vector<std::string>& strings) {
   return list;
 }
 
-std::string DescribeStatus(int status) {
-  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-  return "status " + std::to_string(status);
+std::string FindExecutable(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+  std::string directory;
+  while (std::getline(directories, directory, ':')) {
+    const std::filesystem::path candidate = std::filesystem::path(directory) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
 }
 
 std::vector<std::string> CleanEnvironment(std::initializer_list<std::string> extra) {

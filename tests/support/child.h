@@ -43,27 +43,32 @@ class CChild {
   int deathSignal = SIGKILL;
   uid_t runAs = static_cast<uid_t>(-1);
 
+  // How the child stands: "exit N" or "signal N" once it has ended, "still running" before.
+  // What a wait that gave up reports, never a status the child has not had.
+  std::string Outcome();
+
   pid_t pid = -1;
-  int status = 0;  // the wait status, once Wait has returned true
   std::string output;
 
   static constexpr int kBodyReturned = 99;
 
  private:
-  // Reaps the child if it has ended; then reads what is left in the pipe, up to its end or
-  // `drainDeadline`, since a grandchild may hold the pipe open long after.
-  bool Reap(std::chrono::steady_clock::time_point drainDeadline);
-  void Drain();
+  // Reaps the child if it has ended, then reads what is left in the pipe, up to its end or for
+  // `drainCeiling`, since a grandchild may hold the pipe open long after; true while it runs.
+  bool Reap(milliseconds drainCeiling);
+  // Reads what the pipe holds now; true once it has ended.
+  bool Drain();
   int outFd = -1;
   bool reaped = false;
+  int waitStatus = 0;  // meaningful only once reaped
 };
 
 // An argv or envp for execve: pointers into `strings`, which must outlive it, ended by a null.
 // Made before a fork, so that the child allocates nothing before it execs.
 std::vector<char*> ExecList(const std::vector<std::string>& strings);
 
-// "exit N" or "signal N": how a wait status reads in a failure message.
-std::string DescribeStatus(int status);
+// The path of executable `name` on the PATH; empty where there is none.
+std::string FindExecutable(const std::string& name);
 
 // This process's environment without anything that picks a display or an SDL2 driver, plus
 // `extra` ("NAME=value" each).

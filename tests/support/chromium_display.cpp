@@ -13,4 +13,13 @@ class CChromiumDisplay : public CBrowserDisplay {
 
 }  // namespace
 
-std::unique_ptr<CDisplay> MakeChromiumDisplay() { return std::make_unique<CChromiumDisplay>(); }
+CDisplayKind ChromiumKind() {
+  return {"Chromium",
+          [] { return std::unique_ptr<CDisplay>(std::make_unique<CChromiumDisplay>()); },
+          [] { return BrowserUnavailable("chromium", CHROMIUM_EXE); },
+          /*receivesPosixSignals=*/false,
+          /*countsPresents=*/true,
+          /*killsServer=*/false,
+          /*newLine=*/"\n",
+          [] { return std::unique_ptr<CBrowserDisplay>(std::make_unique<CChromiumDisplay>()); }};
+}

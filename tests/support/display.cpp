@@ -1,7 +1,5 @@
 #include "support/display.h"
 
-#include "support/sway_display.h"
-
 bool CDisplay::Pause(CChild& program) { return program.Pause(); }
 
 bool CDisplay::Resume(CChild& program) {
@@ -15,13 +13,13 @@ bool CDisplay::Resume(CChild& program) {
 const std::vector<CDisplayKind>& DisplayKinds() {
   static const std::vector<CDisplayKind> kinds = [] {
 #ifdef OVALITH_QEMU
-    std::vector<CDisplayKind> all = {{"Arm64", MakeArm64Display}};
+    std::vector<CDisplayKind> all = {Arm64Kind()};
 #else
-    std::vector<CDisplayKind> all = {{"Xvfb", MakeXvfbDisplay}, {"Sway", MakeSwayDisplay}};
+    std::vector<CDisplayKind> all = {XvfbKind(), SwayKind()};
 #endif
-    if (*OVALITH_WINDOWS_EXE != '\0') all.push_back({"Wine", MakeWineDisplay});
-    if (*OVALITH_WEB_DIR != '\0') all.push_back({"Chromium", MakeChromiumDisplay});
-    if (*OVALITH_WEB_DIR != '\0') all.push_back({"Firefox", MakeFirefoxDisplay});
+    if (*OVALITH_WINDOWS_EXE != '\0') all.push_back(WineKind());
+    if (*OVALITH_WEB_DIR != '\0') all.push_back(ChromiumKind());
+    if (*OVALITH_WEB_DIR != '\0') all.push_back(FirefoxKind());
     return all;
   }();
   return kinds;

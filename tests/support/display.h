@@ -7,10 +7,13 @@
 
 #include "support/child.h"
 
+class CBrowserDisplay;
+
 // A display server of the test's own, never the user's, with what a window test needs of it:
 // start it, start the program on it, find the program's window, grab what the window shows,
-// close the window as that server's window manager or compositor would, and stop. Each kind
-// lives in a file of its own and is listed once in DisplayKinds().
+// close the window as that server's window manager or compositor would, and stop. What a kind
+// can do is data of its CDisplayKind; each kind lives in a file of its own and is listed once
+// in DisplayKinds().
 class CDisplay {
  public:
   CDisplay() = default;
@@ -18,11 +21,6 @@ class CDisplay {
   CDisplay& operator=(const CDisplay&) = delete;
   virtual ~CDisplay() = default;
 
-  // Empty when this kind can run here; otherwise the reason it cannot.
-  virtual std::string Unavailable() = 0;
-  // False where the program is no native process of this machine (a Windows build under Wine),
-  // so SIGTERM and SIGINT do not reach it as they would a native program.
-  virtual bool ReceivesPosixSignals() = 0;
   virtual bool Start() = 0;
   virtual void Stop() = 0;
   // Starts this display's build of the program with `arguments`, and `environment` ("NAME=value"
@@ -38,32 +36,44 @@ class CDisplay {
   virtual std::vector<uint32_t> Grab() = 0;
   // The close request of the window system's own, as its close button sends it.
   virtual void RequestClose() = 0;
-  // How many frames the launched program has presented so far; -1 where this kind cannot count
-  // them.
-  virtual long Presents() = 0;
+  // How many frames the launched program has presented so far, where the kind counts them.
+  virtual long Presents() { return -1; }
   // Stops the program where it stands, and lets it go on: a paused program presents nothing,
   // reads no event and does not end. By default SIGSTOP and SIGCONT.
   virtual bool Pause(CChild& program);
   virtual bool Resume(CChild& program);
-  // Kills the display server under the program, as a crash would; false where this kind has no
-  // server that can go away alone.
+  // Kills the display server under the program, as a crash would, where the kind can.
   virtual bool KillServer() { return false; }
-  // How the program's standard output ends a line here.
-  virtual std::string NewLine() { return "\n"; }
 };
 
+// A kind of display, and what it can do, known without making one.
 struct CDisplayKind {
   const char* name;
   std::unique_ptr<CDisplay> (*make)();
+  // Empty when this kind can run here; otherwise the reason it cannot.
+  std::string (*unavailable)();
+  // False where the program is no native process of this machine (a Windows build under Wine,
+  // the web build in a page), so SIGTERM and SIGINT do not reach it as they would a native one.
+  bool receivesPosixSignals;
+  // Whether Presents() counts the program's frames.
+  bool countsPresents;
+  // Whether KillServer() can take the server away alone.
+  bool killsServer;
+  // How the program's standard output ends a line here.
+  const char* newLine;
+  // For the page's own tests: the display made as the browser it is; null for other kinds.
+  std::unique_ptr<CBrowserDisplay> (*makeBrowser)();
 };
 
 const std::vector<CDisplayKind>& DisplayKinds();
 
-std::unique_ptr<CDisplay> MakeXvfbDisplay();
-// The same, with the program started by `command`, the program's path last.
-std::unique_ptr<CDisplay> MakeXvfbDisplayRunning(std::vector<std::string> command);
-std::unique_ptr<CDisplay> MakeWineDisplay();
+CDisplayKind XvfbKind();
+CDisplayKind SwayKind();
+CDisplayKind WineKind();
 // Only in a build for aarch64, whose program runs here through qemu-user.
-std::unique_ptr<CDisplay> MakeArm64Display();
-std::unique_ptr<CDisplay> MakeChromiumDisplay();
-std::unique_ptr<CDisplay> MakeFirefoxDisplay();
+CDisplayKind Arm64Kind();
+CDisplayKind ChromiumKind();
+CDisplayKind FirefoxKind();
+
+// The X server kinds' display, with the program started by `command`, the program's path last.
+std::unique_ptr<CDisplay> MakeXvfbDisplayRunning(std::vector<std::string> command);

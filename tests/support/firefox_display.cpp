@@ -1,4 +1,5 @@
 #include <memory>
+#include <string>
 
 #include "support/browser_display.h"
 #include "support/xserver.h"
@@ -28,4 +29,17 @@ class CFirefoxDisplay : public CBrowserDisplay {
 
 }  // namespace
 
-std::unique_ptr<CDisplay> MakeFirefoxDisplay() { return std::make_unique<CFirefoxDisplay>(); }
+// Firefox needs its X server as much as the page does.
+CDisplayKind FirefoxKind() {
+  return {"Firefox",
+          [] { return std::unique_ptr<CDisplay>(std::make_unique<CFirefoxDisplay>()); },
+          [] {
+            const std::string browser = BrowserUnavailable("firefox", FIREFOX_EXE);
+            return browser.empty() ? XvfbUnavailable() : browser;
+          },
+          /*receivesPosixSignals=*/false,
+          /*countsPresents=*/true,
+          /*killsServer=*/false,
+          /*newLine=*/"\n",
+          [] { return std::unique_ptr<CBrowserDisplay>(std::make_unique<CFirefoxDisplay>()); }};
+}

@@ -10,15 +10,33 @@
 
 #include "support/child.h"
 #include "support/display.h"
+#include "support/program_watch.h"
 
 // The trace alone sleeps 20 ms after each of its 360 frames.
 constexpr milliseconds kTracePauses(360 * 20);
 
+// Ends the current test if `kind` cannot run here: a failure under CI, a skip that says why
+// elsewhere. The caller returns when IsSkipped() or HasFatalFailure().
+void RequireKind(const CDisplayKind& kind);
+
+// The one way a test starts a display of `kind` and the program on it: checks that the kind can
+// run here (as RequireKind), starts `display`, made of that kind, and launches `program` on it
+// with `arguments` and `environment`, noting the moment in `launchedAt` where given. The caller
+// returns when IsSkipped() or HasFatalFailure().
+void StartAndLaunch(const CDisplayKind& kind, CDisplay& display, CChild& program,
+                    const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment,
+                    std::chrono::steady_clock::time_point* launchedAt = nullptr);
+
 // The program on a display server of the test's own, of one of the kinds the tests know.
 class OnDisplay : public ::testing::Test {
  protected:
-  // Starts the display and the program on it and waits for its window; ends the test (failed,
-  // or skipped outside CI) if the kind cannot run here.
+  // Starts a display of `kind`, or `made` where the test made it itself, and the program on it.
+  void Launch(const CDisplayKind& kind, const std::vector<std::string>& arguments = {},
+              const std::vector<std::string>& environment = {},
+              std::unique_ptr<CDisplay> made = nullptr);
+  // Launches, then waits for the window and, where frames are counted, the first frame, for as
+  // long as start-up goes on: under emulation on two loaded cores it alone can take minutes.
   void Open(const CDisplayKind& kind, const std::vector<std::string>& arguments = {},
             const std::vector<std::string>& environment = {});
   void TearDown() override;
@@ -29,31 +47,30 @@ class OnDisplay : public ::testing::Test {
   // segments. Returns the number of segments shown, 1 to 359, with the program paused; 0 after
   // recording a failure.
   int PauseMidTrace();
-  // Empty once the window shows exactly the finished picture; otherwise how it differed. The
-  // wait goes on for as long as the program is in its trace and presents more frames, however
-  // slowly, and for one ceiling more past it.
-  std::string AwaitFinishedTrace();
-  // Waits for the program to end, in the same way: for as long as it is in its trace and
-  // presents more frames, then for one ceiling; false if it is still running.
+  // Empty once `grab` (by default the window's) shows exactly the finished picture; otherwise
+  // how it differed. The wait goes on for as long as the program is in its trace and presents
+  // more frames, however slowly, and for one ceiling more past it.
+  std::string AwaitFinishedTrace(std::function<std::vector<uint32_t>()> grab = nullptr);
+  // Waits for the program to end, in the same way; false if it is still running.
   bool AwaitEnd();
-  // Waits until the program has presented more than `frames` frames; false if it ended or the
-  // ceiling passed first.
-  bool AwaitPresents(long frames);
+  // Waits until the program has presented at least `frames` frames; false if it ended or stood
+  // still first.
+  bool AwaitPresentsAtLeast(long frames) { return watch->AwaitPresentsAtLeast(frames); }
+  // What the last wait saw of the program: its real status, or how long it has stood still.
+  std::string Seen() { return watch->Seen(); }
+  bool Counted() const { return shownOn->countsPresents; }
   milliseconds SinceStart() const;
 
+  const CDisplayKind* shownOn = nullptr;  // the kind of `display`
   std::unique_ptr<CDisplay> display;
   CChild program;
+  std::unique_ptr<CProgramWatch> watch;
   std::chrono::steady_clock::time_point started;
 
  private:
-  // Calls `done` until it is true, for as long as the program runs and keeps using processor
-  // time, and for a ceiling after it last did; false if it ended or stood still first. Under
-  // emulation on two loaded cores its start-up alone can take minutes.
-  bool WhileStartingUp(const std::function<bool()>& done);
-  // Whether the program, which had presented `presents` frames (updated here), was still in its
-  // trace then and has presented more since. Under emulation on two loaded cores a frame can
-  // take half a second, so a fixed ceiling on the whole trace would judge speed.
-  bool InTraceAndPresenting(long& presents);
+  // One try of PauseMidTrace: the segments shown with the program paused, 0 after recording a
+  // failure, or -1 with the program let go on, to try again.
+  int CatchInTrace(std::vector<uint32_t>& shown);
 };
 
 // Names the display kind, not its bytes, in CTest's list.

@@ -1,9 +1,6 @@
 #include "support/picture.h"
 
 #include <cstdio>
-#include <thread>
-
-#include "support/trace.h"
 
 std::string DescribeDifference(const std::vector<uint32_t>& actual,
                                const std::vector<uint32_t>& expected, int width) {
@@ -26,16 +23,21 @@ std::string DescribeDifference(const std::vector<uint32_t>& actual,
   return text;
 }
 
-std::string AwaitFinishedTrace(const std::function<std::vector<uint32_t>()>& grab,
-                               const std::function<bool()>& running,
-                               std::chrono::milliseconds timeout) {
-  const std::vector<uint32_t> finished = TracePicture();
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::vector<uint32_t> shown;
-  do {
-    shown = grab();
-    if (shown == finished) return "";
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  } while (std::chrono::steady_clock::now() < deadline && running());
-  return DescribeDifference(shown, finished, kScreenWidth);
+bool ReadPpm(std::istream& in, CPicture& picture) {
+  std::string magic;
+  int maximum = 0;
+  in >> magic >> picture.width >> picture.height >> maximum;
+  if (!in || magic != "P6" || maximum != 255 || picture.width < 0 || picture.height < 0 ||
+      in.get() == EOF) {
+    return false;
+  }
+  std::string rgb(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 3,
+                  '\0');
+  if (!in.read(rgb.data(), static_cast<std::streamsize>(rgb.size()))) return false;
+  picture.pixels.resize(rgb.size() / 3);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(rgb.data());
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    picture.pixels[i] = OpaqueRgb(bytes[i * 3], bytes[(i * 3) + 1], bytes[(i * 3) + 2]);
+  }
+  return true;
 }

@@ -1,20 +1,28 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
+#include <istream>
 #include <string>
 #include <vector>
+
+// A picture as the program's buffer holds it: 0xFFRRGGBB words, row by row.
+struct CPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// The buffer's word for a grabbed pixel of 8-bit red, green and blue: opaque, as every window
+// system shows it.
+constexpr uint32_t OpaqueRgb(uint32_t red, uint32_t green, uint32_t blue) {
+  return 0xFF000000u | ((red & 0xFFu) << 16) | ((green & 0xFFu) << 8) | (blue & 0xFFu);
+}
+
+// Reads one binary PPM (P6, 8 bits a channel), as grim, ImageMagick and the browser driver
+// write them, from `in` into `picture`; false at the end of the stream or on anything else.
+bool ReadPpm(std::istream& in, CPicture& picture);
 
 // Empty when the two pictures (row by row, `width` wide) are the same; otherwise how many pixels
 // differ and the first of them, which reads better in a failure than two dumps of 307,200 words.
 std::string DescribeDifference(const std::vector<uint32_t>& actual,
                                const std::vector<uint32_t>& expected, int width);
-
-// Takes pictures with `grab` until one is the finished trace, `running` turns false or
-// `timeout` passes; empty when it was the finished trace, otherwise how the last one differed.
-// The ceiling is the caller's: under the sanitizers and on two cores a frame can take many
-// times its 20 ms.
-std::string AwaitFinishedTrace(const std::function<std::vector<uint32_t>()>& grab,
-                               const std::function<bool()>& running,
-                               std::chrono::milliseconds timeout);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/child.h"
+#include "support/program_watch.h"
 
 // Reading what the SDL2 interposer (support/sdl_interposer.h) writes about a program.
 
@@ -12,11 +13,9 @@
 // before its first.
 long PresentsSoFar(const std::string& file);
 
-// Waits until `program`, started with OVALITH_PRESENTS=`file`, has presented at least `frames`
-// frames; false if it ended first, or stood still for two minutes: no new frame and, before the
-// first, no processor time used. Under memcheck on two loaded cores the whole trace takes longer
-// than any fixed ceiling would allow, so each sign of progress starts the ceiling again.
-bool AwaitPresents(CChild& program, const std::string& file, long frames);
+// A watch on `program`, started with OVALITH_PRESENTS=`file`, that follows the frames counted
+// there, giving up once the program has stood still for two minutes.
+CProgramWatch WatchPresentsIn(CChild& program, const std::string& file);
 
 // The lines of `file`, without their line ends; empty if there is no such file.
 std::vector<std::string> ReadLines(const std::string& file);

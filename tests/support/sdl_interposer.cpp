@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/upload_digest.h"
+
 namespace {
 
 // True when this call of `function` is the one OVALITH_FAIL names; counts only that function's
@@ -140,8 +142,7 @@ std::string Quoted(const char* text) {
   return text == nullptr ? "null" : "\"" + std::string(text) + "\"";
 }
 
-// FNV-1a over the bytes of the uploaded rectangle, row by row, and how many of its words are
-// opaque black and white: a picture is told apart by its alpha as well as its colours.
+// The digest of the uploaded rectangle, as the call log gives it.
 std::string Digest(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch) {
   int width = 0;
   int height = 0;
@@ -152,24 +153,7 @@ std::string Digest(SDL_Texture* texture, const SDL_Rect* rect, const void* pixel
     return "unknown size";
   }
   if (pixels == nullptr) return "no pixels";
-  uint64_t hash = 0xcbf29ce484222325u;
-  size_t black = 0;
-  size_t white = 0;
-  for (int y = 0; y < height; ++y) {
-    const auto* row =
-        static_cast<const unsigned char*>(pixels) + (static_cast<ptrdiff_t>(y) * pitch);
-    for (size_t at = 0; at < static_cast<size_t>(width) * 4; at += 4) {
-      uint32_t word = 0;
-      std::memcpy(&word, row + at, 4);
-      black += word == 0xFF000000u ? 1 : 0;
-      white += word == 0xFFFFFFFFu ? 1 : 0;
-      for (size_t b = 0; b < 4; ++b) hash = (hash ^ row[at + b]) * 0x100000001b3u;
-    }
-  }
-  char text[96];
-  std::snprintf(text, sizeof text, "fnv1a %016" PRIx64 ", %zu black, %zu white", hash, black,
-                white);
-  return text;
+  return UploadDigest(pixels, width, height, static_cast<size_t>(pitch));
 }
 
 }  // namespace

@@ -11,16 +11,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
+#include "support/picture.h"
 #include "support/program_log.h"
+#include "support/wait.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Debian's nobody, whom sway accepts and who can reach nothing of the user's.
 constexpr uid_t kNobody = 65534;
@@ -33,17 +32,6 @@ constexpr const char* kConfig =
     "output * mode 1024x768 scale 1\n"
     "for_window [shell=\".*\"] floating enable\n"
     "swaynag_command -\n";
-
-std::string FindExecutable(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
-  std::string directory;
-  while (std::getline(directories, directory, ':')) {
-    const fs::path candidate = fs::path(directory) / name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return "";
-}
 
 bool AsRoot() { return geteuid() == 0; }
 
@@ -58,28 +46,7 @@ bool Run(const std::vector<std::string>& argv, const std::vector<std::string>& e
   CChild tool;
   if (!tool.Start(argv, env) || !tool.Wait(kToolCeiling)) return false;
   output = std::move(tool.output);
-  return WIFEXITED(tool.status) && WEXITSTATUS(tool.status) == 0;
-}
-
-// grim's binary PPM: "P6", the size and 255, then three bytes a pixel.
-std::vector<uint32_t> DecodePpm(const std::string& data, int width, int height) {
-  std::istringstream in(data);
-  std::string magic;
-  int w = 0;
-  int h = 0;
-  int maximum = 0;
-  in >> magic >> w >> h >> maximum;
-  in.get();
-  if (!in || magic != "P6" || w != width || h != height || maximum != 255) return {};
-  const auto start = static_cast<size_t>(in.tellg());
-  const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-  if (data.size() - start != count * 3) return {};
-  std::vector<uint32_t> pixels(count);
-  for (size_t i = 0; i < count; ++i) {
-    const auto* rgb = reinterpret_cast<const unsigned char*>(data.data() + start + (i * 3));
-    pixels[i] = 0xFF000000u | (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
-  }
-  return pixels;
+  return tool.Outcome() == "exit 0";
 }
 
 // The member `key` of `object`; null where there is none.
@@ -121,7 +88,7 @@ bool SdlKeepsWaylandOutputs() {
 
 CSwayDisplay::~CSwayDisplay() { Stop(); }
 
-std::string CSwayDisplay::Unavailable() {
+std::string SwayUnavailable() {
   const std::vector<std::string> tools = {"sway", "swaymsg", "grim"};
   for (const std::string& tool : tools) {
     if (FindExecutable(tool).empty()) return tool + " is not installed";
@@ -160,25 +127,27 @@ bool CSwayDisplay::Start() {
 
   // Sway makes its Wayland socket, then its IPC socket, and answers on the latter only once its
   // output is up.
-  const auto deadline = Clock::now() + milliseconds(30000);
-  while (Clock::now() < deadline && sway.Running()) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory, failed)) {
-      const std::string name = entry.path().filename().string();
-      if (!entry.is_socket()) continue;
-      if (name.rfind("sway-ipc.", 0) == 0) ipcSocket = entry.path().string();
-      if (name.rfind("wayland-", 0) == 0) waylandSocket = name;
-    }
-    json outputs;
-    if (!ipcSocket.empty() && !waylandSocket.empty() && Ask({"-t", "get_outputs"}, outputs) &&
-        outputs.is_array() && !outputs.empty() && Member(outputs[0], "active") == true) {
-      const std::vector<uint32_t> corner = Capture(0, 0, 1, 1);
-      if (corner.empty()) return false;
-      background = corner[0];
-      return true;
-    }
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  return false;
+  bool up = false;
+  PollUntilOrNoProgressFor(
+      milliseconds(30000),
+      [&] {
+        for (const fs::directory_entry& entry : fs::directory_iterator(directory, failed)) {
+          const std::string name = entry.path().filename().string();
+          if (!entry.is_socket()) continue;
+          if (name.rfind("sway-ipc.", 0) == 0) ipcSocket = entry.path().string();
+          if (name.rfind("wayland-", 0) == 0) waylandSocket = name;
+        }
+        json outputs;
+        up = !ipcSocket.empty() && !waylandSocket.empty() && Ask({"-t", "get_outputs"}, outputs) &&
+             outputs.is_array() && !outputs.empty() && Member(outputs[0], "active") == true;
+        return up || !sway.Running();
+      },
+      nullptr, milliseconds(20));
+  if (!up) return false;
+  const std::vector<uint32_t> corner = Capture(0, 0, 1, 1);
+  if (corner.empty()) return false;
+  background = corner[0];
+  return true;
 }
 
 void CSwayDisplay::Stop() {
@@ -247,18 +216,15 @@ json CSwayDisplay::Window() {
 // after the trace; sway gives up waiting after a fraction of a second. Until then the output's
 // background shows where the window will be.
 bool CSwayDisplay::FindWindow(milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (Clock::now() < deadline) {
-    if (Member(Window(), "visible") == true) {
-      const std::vector<uint32_t> shown = Grab();
-      if (std::any_of(shown.begin(), shown.end(),
-                      [&](uint32_t pixel) { return pixel != background; })) {
-        return true;
-      }
-    }
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  return false;
+  return PollUntilOrNoProgressFor(
+      timeout,
+      [this] {
+        if (Member(Window(), "visible") != true) return false;
+        const std::vector<uint32_t> shown = Grab();
+        return std::any_of(shown.begin(), shown.end(),
+                           [&](uint32_t pixel) { return pixel != background; });
+      },
+      nullptr, milliseconds(20));
 }
 
 namespace {
@@ -290,7 +256,10 @@ std::vector<uint32_t> CSwayDisplay::Capture(int x, int y, int width, int height)
            {"XDG_RUNTIME_DIR=" + directory, "WAYLAND_DISPLAY=" + waylandSocket}, ppm)) {
     return {};
   }
-  return DecodePpm(ppm, width, height);
+  std::istringstream in(ppm);
+  CPicture picture;
+  if (!ReadPpm(in, picture) || picture.width != width || picture.height != height) return {};
+  return picture.pixels;
 }
 
 void CSwayDisplay::RequestClose() {
@@ -307,4 +276,13 @@ bool CSwayDisplay::KillServer() {
   return sway.Wait(milliseconds(30000));
 }
 
-std::unique_ptr<CDisplay> MakeSwayDisplay() { return std::make_unique<CSwayDisplay>(); }
+CDisplayKind SwayKind() {
+  return {"Sway",
+          [] { return std::unique_ptr<CDisplay>(std::make_unique<CSwayDisplay>()); },
+          SwayUnavailable,
+          /*receivesPosixSignals=*/true,
+          /*countsPresents=*/true,
+          /*killsServer=*/true,
+          /*newLine=*/"\n",
+          /*makeBrowser=*/nullptr};
+}

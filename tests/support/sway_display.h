@@ -18,8 +18,6 @@ class CSwayDisplay : public CDisplay {
   CSwayDisplay() = default;
   ~CSwayDisplay() override;
 
-  std::string Unavailable() override;
-  bool ReceivesPosixSignals() override { return true; }
   bool Start() override;
   void Stop() override;
   bool Launch(CChild& program, const std::vector<std::string>& arguments,
@@ -56,4 +54,5 @@ class CSwayDisplay : public CDisplay {
   uint32_t background = 0;
 };
 
-std::unique_ptr<CDisplay> MakeSwayDisplay();
+// Empty where sway, swaymsg and grim are installed; otherwise the first that is missing.
+std::string SwayUnavailable();

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "support/unavailable.h"
+#include "support/on_display.h"
 #include "support/x_display.h"
 
 namespace fs = std::filesystem;
@@ -69,7 +69,7 @@ bool RunTool(const std::vector<std::string>& argv, const std::vector<std::string
     dup2(devNull, STDERR_FILENO);
     execve(args[0], args.data(), envp.data());
   });
-  return started && tool.Wait(timeout) && WIFEXITED(tool.status) && WEXITSTATUS(tool.status) == 0;
+  return started && tool.Wait(timeout) && tool.Outcome() == "exit 0";
 }
 
 bool IsImage(const fs::path& file) {
@@ -127,6 +127,15 @@ bool CopyPrefix(const fs::path& from, const fs::path& to) {
   return !error;
 }
 
+std::string WineUnavailable() {
+  if (*kWindowsExe == '\0') {
+    return "no Windows build given (configure with -DOVALITH_WINDOWS_EXE=.../ovalith.exe)";
+  }
+  if (*kWine == '\0') return "wine or wineserver is not installed";
+  if (access(kWindowsExe, R_OK) != 0) return std::string(kWindowsExe) + " is missing";
+  return XvfbUnavailable();
+}
+
 // The Windows build under Wine, on an Xvfb of its own with no window manager: Wine turns the
 // WM_DELETE_WINDOW the test sends into the window's close command, as for the close button.
 // Each test runs on its own copy of the prepared prefix, beside it. Wine runs the program in the
@@ -134,19 +143,6 @@ bool CopyPrefix(const fs::path& from, const fs::path& to) {
 class CWineDisplay : public CXDisplay {
  public:
   ~CWineDisplay() override { Stop(); }
-
-  std::string Unavailable() override {
-    if (*kWindowsExe == '\0') {
-      return "no Windows build given (configure with -DOVALITH_WINDOWS_EXE=.../ovalith.exe)";
-    }
-    if (*kWine == '\0') return "wine or wineserver is not installed";
-    if (access(kWindowsExe, R_OK) != 0) return std::string(kWindowsExe) + " is missing";
-    return "";
-  }
-  bool ReceivesPosixSignals() override { return false; }
-  // Wine runs the program's SDL2, linked in, where no interposer can stand in front of it.
-  long Presents() override { return -1; }
-  std::string NewLine() override { return "\r\n"; }
 
   bool Start() override {
     std::error_code error;
@@ -224,17 +220,28 @@ bool RemoveWinePrefixCopies() {
 // for the Wine version the suite was configured with and kept in the build tree; after the last
 // Wine test, whatever a test killed by its timeout left of its copy goes.
 TEST(WinePrefix, Boot) {
-  const std::string unavailable = CWineDisplay().Unavailable();
-  if (!unavailable.empty()) OVALITH_UNAVAILABLE("Wine cannot run here: " + unavailable);
+  RequireKind(WineKind());
+  if (IsSkipped() || HasFatalFailure()) return;
   EXPECT_TRUE(BootWinePrefix()) << "wineboot failed";
 }
 
 TEST(WinePrefix, RemoveCopies) {
-  const std::string unavailable = CWineDisplay().Unavailable();
-  if (!unavailable.empty()) OVALITH_UNAVAILABLE("Wine cannot run here: " + unavailable);
+  RequireKind(WineKind());
+  if (IsSkipped() || HasFatalFailure()) return;
   EXPECT_TRUE(RemoveWinePrefixCopies()) << "a copy of the Wine prefix is left";
 }
 
 }  // namespace
 
-std::unique_ptr<CDisplay> MakeWineDisplay() { return std::make_unique<CWineDisplay>(); }
+// Wine runs the program's SDL2, linked in, where no interposer can stand in front of it to count
+// its frames.
+CDisplayKind WineKind() {
+  return {"Wine",
+          [] { return std::unique_ptr<CDisplay>(std::make_unique<CWineDisplay>()); },
+          WineUnavailable,
+          /*receivesPosixSignals=*/false,
+          /*countsPresents=*/false,
+          /*killsServer=*/true,
+          /*newLine=*/"\r\n",
+          /*makeBrowser=*/nullptr};
+}

@@ -7,10 +7,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-
 #include "support/close_request.h"
+#include "support/picture.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -21,19 +20,26 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 // Reads the display number that Xvfb writes on `fd` once it accepts connections.
 std::string ReadDisplayNumber(int fd, milliseconds timeout) {
   std::string number;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
+  bool whole = false;
+  bool over = false;
+  PollUntilOrNoProgressFor(timeout, [&] {
     pollfd readable{fd, POLLIN, 0};
-    if (poll(&readable, 1, 50) <= 0) continue;
-    char c;
-    if (read(fd, &c, 1) != 1) break;
-    if (c == '\n') return number;
-    number += c;
-  }
-  return "";
+    char c = 0;
+    while (!over && poll(&readable, 1, 0) > 0) {
+      over = read(fd, &c, 1) != 1 || c == '\n';
+      whole = c == '\n';
+      if (!over) number += c;
+    }
+    return over;
+  });
+  return whole ? number : "";
 }
 
 }  // namespace
+
+std::string XvfbUnavailable() {
+  return FindExecutable("Xvfb").empty() ? "Xvfb is not installed" : "";
+}
 
 CXServer::~CXServer() { Stop(); }
 
@@ -80,39 +86,41 @@ void CXServer::Kill() {
 }
 
 Window CXServer::FindWindowOf(pid_t pid, milliseconds timeout) {
+  Window found = 0;
+  PollUntilOrNoProgressFor(
+      timeout, [&] { return (found = ShownWindowOf(pid)) != 0; }, nullptr, milliseconds(20));
+  if (found != 0) owners[found] = pid;
+  return found;
+}
+
+Window CXServer::ShownWindowOf(pid_t pid) {
   const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-    for (unsigned int i = 0; i < count; ++i) {
-      Atom type = 0;
-      int format = 0;
-      unsigned long items = 0;
-      unsigned long after = 0;
-      unsigned char* value = nullptr;
-      const bool hasPid =
-          XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
-                             &format, &items, &after, &value) == Success &&
-          items == 1;
-      const bool ours =
-          hasPid && *reinterpret_cast<unsigned long*>(value) == static_cast<unsigned long>(pid);
-      if (value != nullptr) XFree(value);
-      XWindowAttributes attributes{};
-      if (ours && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-          attributes.map_state == IsViewable) {
-        const Window found = children[i];
-        XFree(children);
-        owners[found] = pid;
-        return found;
-      }
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+  for (unsigned int i = 0; i < count; ++i) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* value = nullptr;
+    const bool hasPid = XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL,
+                                           &type, &format, &items, &after, &value) == Success &&
+                        items == 1;
+    const bool ours =
+        hasPid && *reinterpret_cast<unsigned long*>(value) == static_cast<unsigned long>(pid);
+    if (value != nullptr) XFree(value);
+    XWindowAttributes attributes{};
+    if (ours && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+        attributes.map_state == IsViewable) {
+      const Window found = children[i];
+      XFree(children);
+      return found;
     }
-    if (children != nullptr) XFree(children);
-    std::this_thread::sleep_for(milliseconds(20));
   }
+  if (children != nullptr) XFree(children);
   return 0;
 }
 
@@ -152,7 +160,8 @@ std::vector<uint32_t> GrabWindow(Display* display, Window window, int width, int
   pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      pixels.push_back(0xFF000000u | static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+      const unsigned long pixel = XGetPixel(image, x, y);
+      pixels.push_back(OpaqueRgb(pixel >> 16, pixel >> 8, pixel));
     }
   }
   XDestroyImage(image);

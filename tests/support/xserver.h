@@ -13,6 +13,9 @@
 // The pixels of `window` on `display` as 0xFFRRGGBB, row by row; empty if it could not be read.
 std::vector<uint32_t> GrabWindow(Display* display, Window window, int width, int height);
 
+// Empty where Xvfb can be started; otherwise why not.
+std::string XvfbUnavailable();
+
 // An Xvfb of the test's own, 24 bits deep, on a display number that the server picks itself
 // among the free ones, with one client connection for looking at and poking windows. No window
 // manager runs, so the test delivers close requests itself, as a window manager would.
@@ -46,6 +49,8 @@ class CXServer {
   // `window`, or, if FindWindowOf found it and it is no longer viewable, the window its process
   // shows now (waiting a little for it); `window` itself when there is none.
   Window Current(Window window);
+  // The viewable top-level window of process `pid` now; 0 where there is none.
+  Window ShownWindowOf(pid_t pid);
 
   CChild server;
   std::string name;

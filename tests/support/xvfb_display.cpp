@@ -16,8 +16,6 @@ class CXvfbDisplay : public CXDisplay {
  public:
   explicit CXvfbDisplay(std::vector<std::string> programCommand)
       : command(std::move(programCommand)) {}
-  std::string Unavailable() override { return ""; }
-  bool ReceivesPosixSignals() override { return true; }
   bool Start() override {
     dir = std::make_unique<CTempDir>();
     return !dir->Path().empty() && server.Start();
@@ -46,8 +44,17 @@ class CXvfbDisplay : public CXDisplay {
 
 }  // namespace
 
-std::unique_ptr<CDisplay> MakeXvfbDisplay() { return MakeXvfbDisplayRunning({OVALITH_EXE}); }
-
 std::unique_ptr<CDisplay> MakeXvfbDisplayRunning(std::vector<std::string> command) {
   return std::make_unique<CXvfbDisplay>(std::move(command));
+}
+
+CDisplayKind XvfbKind() {
+  return {"Xvfb",
+          [] { return MakeXvfbDisplayRunning({OVALITH_EXE}); },
+          XvfbUnavailable,
+          /*receivesPosixSignals=*/true,
+          /*countsPresents=*/true,
+          /*killsServer=*/true,
+          /*newLine=*/"\n",
+          /*makeBrowser=*/nullptr};
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/trace.h"
+#include "support/wait.h"
 #include "support/xserver.h"
 
 namespace {
@@ -99,15 +100,13 @@ int main(int argc, char* argv[]) {
   std::vector<uint32_t> shown;
   // The window is looked up at every try until it shows some of the trace: SDL may replace the
   // first window it shows with another, and only the one drawn in lasts.
-  while (Clock::now() < giveUp) {
+  const bool found = PollUntilOrNoProgressFor(milliseconds(60000), [&] {
     window = FindViewableOvalith(display);
-    if (window != 0) {
-      shown = GrabWindow(display, window, kScreenWidth, kScreenHeight);
-      if (IsPartOf(shown, finished)) break;
-    }
-    std::this_thread::sleep_for(milliseconds(5));
-  }
-  if (!IsPartOf(shown, finished)) return Fail("no Ovalith window showing its trace");
+    if (window == 0) return false;
+    shown = GrabWindow(display, window, kScreenWidth, kScreenHeight);
+    return IsPartOf(shown, finished);
+  });
+  if (!found) return Fail("no Ovalith window showing its trace");
 
   int frames = 0;
   auto next = Clock::now();

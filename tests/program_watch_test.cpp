@@ -1,0 +1,77 @@
+#include "support/program_watch.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <functional>
+#include <string>
+
+#include "support/child.h"
+
+namespace {
+
+// `seen` with the seconds it counts, which depend on the machine's speed, as "N".
+std::string WithSecondsAsN(std::string seen) {
+  const size_t unit = seen.find(" s since");
+  if (unit == std::string::npos) return seen;
+  size_t start = unit;
+  while (start > 0 && std::isdigit(static_cast<unsigned char>(seen[start - 1])) != 0) --start;
+  return start == unit ? seen : seen.replace(start, unit - start, "N");
+}
+
+// A wait that gives up says what it saw: a program that stands still is still running, with how
+// long it has stood still, never read as an exit it has not made; one that ended, its real
+// status. Each child is a fork of this process that does nothing but what its case says.
+TEST(ProgramWatch, AWaitThatGivesUpSaysWhatItSaw) {
+  const struct {
+    const char* name;
+    std::function<void()> body;
+    std::function<long()> presents;  // null: frames not counted
+    const char* seen;                // with its seconds as N
+  } cases[] = {
+      {"stalled before its first frame",
+       [] {
+         for (;;) pause();
+       },
+       [] { return 0L; },
+       "still running, no frame presented, N s since it last used processor time"},
+      {"stalled after five frames",
+       [] {
+         for (;;) pause();
+       },
+       [] { return 5L; }, "still running, N s since its last frame (5 presented)"},
+      {"stalled, its frames not counted",
+       [] {
+         for (;;) pause();
+       },
+       nullptr, "still running, N s since it last used processor time"},
+      {"ended with status 3", [] { _exit(3); }, [] { return 0L; }, "exit 3"},
+      {"ended with status 0", [] { _exit(0); }, [] { return 0L; }, "exit 0"},
+      {"killed", [] { raise(SIGKILL); }, [] { return 0L; }, "signal 9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CChild program;
+    ASSERT_TRUE(program.Fork(c.body));
+    CProgramWatch watch(program, c.presents, milliseconds(300));
+    EXPECT_FALSE(watch.AwaitPresentsAtLeast(10));
+    EXPECT_EQ(WithSecondsAsN(watch.Seen()), c.seen);
+  }
+}
+
+// Before its end a child's status is no status at all.
+TEST(ProgramWatch, ARunningChildHasNoExitStatus) {
+  CChild program;
+  ASSERT_TRUE(program.Fork([] {
+    for (;;) pause();
+  }));
+  EXPECT_FALSE(program.Wait(milliseconds(50)));
+  EXPECT_EQ(program.Outcome(), "still running");
+  program.Signal(SIGTERM);
+  ASSERT_TRUE(program.Wait(milliseconds(30000)));
+  EXPECT_EQ(program.Outcome(), "signal 15");
+}
+
+}  // namespace
