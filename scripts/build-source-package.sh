@@ -55,7 +55,7 @@ build="cd /build && dpkg-source --extract ovalith_$version.dsc source >/dev/null
   dpkg-buildpackage --build=binary --host-arch=$arch ${profiles[*]} --no-sign"
 lint="lintian --pedantic --info --display-experimental --suppress-tags newer-standards-version \
   --fail-on error,warning,info,pedantic,experimental /build/ovalith_$version.dsc \
-  /build/ovalith_${version}_$arch.changes"
+  /build/ovalith_${version}_$arch.changes | tee /build/lintian.log"
 
 echo "== building the $arch package in a fresh $suite root, offline" >&2
 started=$SECONDS
@@ -79,5 +79,7 @@ if [ "$status" -ne 0 ]; then
   exit "$status"
 fi
 rm -rf "$out/source"
+# The build user's files, copied out with its ids, become the caller's.
+chown -R "$(id -u):$(id -g)" "$out"
 grep -E 'tests passed|tests failed' "$out/build.log" >&2 || true
 echo "== $suite $arch: built and lintian-clean in $((SECONDS - started)) s: $out" >&2
