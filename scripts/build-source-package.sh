@@ -55,7 +55,8 @@ build="cd /build && dpkg-source --extract ovalith_$version.dsc source >/dev/null
   dpkg-buildpackage --build=binary --host-arch=$arch ${profiles[*]} --no-sign"
 lint="lintian --pedantic --info --display-experimental --suppress-tags newer-standards-version \
   --fail-on error,warning,info,pedantic,experimental /build/ovalith_$version.dsc \
-  /build/ovalith_${version}_$arch.changes | tee /build/lintian.log"
+  /build/ovalith_${version}_$arch.changes >/build/lintian.log; status=\$?; cat /build/lintian.log; \
+  exit \$status"
 
 echo "== building the $arch package in a fresh $suite root, offline" >&2
 started=$SECONDS
@@ -69,7 +70,7 @@ mmdebstrap --variant=buildd --architectures="$architectures" "${include[@]}" \
   --customize-hook="unshare --net chroot --userspec=builder:builder \"\$1\" env HOME=/home/builder \
     sh -c \"$build\" >$work/build.log 2>&1 || { tail -n 60 $work/build.log; exit 1; }" \
   --customize-hook='chroot "$1" apt-get install --yes --no-install-recommends lintian >/dev/null' \
-  --customize-hook="chroot \"\$1\" sh -c 'cd /build && $lint'" \
+  --customize-hook="chroot --userspec=builder:builder \"\$1\" sh -c 'cd /build && $lint'" \
   --customize-hook="sync-out /build $out" \
   "$suite" /dev/null >"$work/mmdebstrap.log" 2>&1 || status=$?
 cp "$work/build.log" "$out/build.log" 2>/dev/null || true
