@@ -43,7 +43,7 @@ unshare --mount --pid --fork --kill-child -- sh -c '
   mount --rbind /dev "$root/dev"
   mount -t tmpfs tmpfs "$root/dev/shm"
   mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
-  exec autopkgtest "$@" -- chroot "$root"
+  exec autopkgtest --apt-upgrade "$@" -- chroot "$root"
 ' _ "$root" --output-dir "$built/autopkgtest" "$package" "$built/ovalith_$version.dsc" ||
   status=$?
 # autopkgtest's summary: one line for each test, and its verdict.
