@@ -4,7 +4,7 @@
 # SUITE root that mmdebstrap makes for the run (essential and apt, nothing of the build). The
 # testbed is that root through autopkgtest's chroot server, which needs root here; the root has
 # a PID namespace, /proc, /dev and a /tmp of its own, so nothing started inside outlives the run.
-# autopkgtest's summary and logs are kept in build/debian/SUITE-ARCH/autopkgtest.
+# autopkgtest's summary, log and each test's output are kept in build/debian/SUITE-ARCH/autopkgtest.
 # Usage: scripts/autopkgtest.sh SUITE [ARCH]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,9 +44,12 @@ unshare --mount --pid --fork --kill-child -- sh -c '
   mount -t tmpfs tmpfs "$root/dev/shm"
   mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
   exec autopkgtest --apt-upgrade "$@" -- chroot "$root"
-' _ "$root" --output-dir "$built/autopkgtest" "$package" "$built/ovalith_$version.dsc" ||
-  status=$?
+' _ "$root" --output-dir "$built/autopkgtest" "$package" "$built/ovalith_$version.dsc" \
+  >/dev/null 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+  tail -n 60 "$built/autopkgtest/log" >&2
+  echo "autopkgtest failed in $suite with status $status (its log: $built/autopkgtest/log)" >&2
+fi
 # autopkgtest's summary: one line for each test, and its verdict.
-cat "$built/autopkgtest/summary" 2>/dev/null || true
-[ "$status" -eq 0 ] || echo "autopkgtest failed in $suite with status $status" >&2
+cat "$built/autopkgtest/summary"
 exit "$status"

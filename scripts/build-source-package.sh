@@ -21,7 +21,8 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 install_missing_packages mmdebstrap dpkg-dev git
-git diff --quiet HEAD || echo "note: this builds the committed HEAD, not the changes in the tree" >&2
+git diff --quiet HEAD ||
+  echo "note: this builds the committed HEAD, not the changes in the tree" >&2
 
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
