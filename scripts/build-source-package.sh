@@ -54,6 +54,8 @@ build_dependencies="apt-get build-dep --yes --host-architecture $arch ${profiles
 build="cd /build && dpkg-source --extract ovalith_$version.dsc source >/dev/null && cd source &&
   DEB_BUILD_OPTIONS='$options' SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH \
   dpkg-buildpackage --build=binary --host-arch=$arch ${profiles[*]} --no-sign"
+# Every tag lintian prints fails the build, but one: bookworm's lintian knows policy up to 4.6.2
+# and can only say that the package follows a newer one (4.7.2, trixie's).
 lint="lintian --pedantic --info --display-experimental --suppress-tags newer-standards-version \
   --fail-on error,warning,info,pedantic,experimental /build/ovalith_$version.dsc \
   /build/ovalith_${version}_$arch.changes >/build/lintian.log; status=\$?; cat /build/lintian.log; \
