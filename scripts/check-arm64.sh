@@ -3,11 +3,11 @@
 # root on the committed HEAD (scripts/debian-root.sh), where adding dpkg's arm64 architecture
 # harms nothing: scripts/build-arm64.sh cross-builds the program and its tests, `ctest --preset
 # arm64` runs them under qemu-user (the unit tests, and the window tests on the arm64 program on
-# an Xvfb of their own), and scripts/package.sh builds the arm64 package, which lintian must find
-# nothing to warn about. Usage: scripts/check-arm64.sh [bookworm|trixie]
+# an Xvfb of their own). The arm64 package is scripts/check-package.sh SUITE arm64's.
+# Usage: scripts/check-arm64.sh [bookworm|trixie]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 suite=${1:-bookworm}
 git diff --quiet HEAD || echo "note: this checks the committed HEAD, not the changes in the tree" >&2
 scripts/debian-root.sh "$suite" \
-  'scripts/build-arm64.sh && ctest --preset arm64 && scripts/package.sh --arch arm64 --lintian'
+  'scripts/build-arm64.sh && ctest --preset arm64'

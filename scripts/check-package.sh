@@ -1,16 +1,14 @@
 #!/usr/bin/env bash
-# Checks the Debian package on a fresh Debian SUITE: scripts/package.sh builds it in one fresh
-# root, where lintian must find nothing to warn about; scripts/install-check.sh installs, runs
-# and purges it in a second, which has none of the build's packages. Both roots hold the
-# committed HEAD only (scripts/debian-root.sh). Usage: scripts/check-package.sh bookworm|trixie
+# Checks the Debian package of the committed HEAD on a fresh Debian SUITE: built from its source
+# package for ARCH (by default this machine's) in a clean, offline root and found clean by that
+# release's lintian (scripts/build-source-package.sh); then, where ARCH is this machine's, its
+# autopkgtests run on the installed package in a second fresh root, which has none of the
+# build's packages (scripts/autopkgtest.sh). Usage: scripts/check-package.sh SUITE [ARCH]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-suite=${1:?usage: scripts/check-package.sh bookworm|trixie}
-git diff --quiet HEAD || echo "note: this checks the committed HEAD, not the changes in the tree" >&2
-
-share="$PWD/build/check-package/$suite"
-rm -rf "$share"
-mkdir -p "$share"
-export OVALITH_ROOT_SHARE=$share
-scripts/debian-root.sh "$suite" 'scripts/package.sh --lintian && cp build/package/ovalith_*.deb /share/'
-scripts/debian-root.sh "$suite" 'scripts/install-check.sh /share/ovalith_*.deb'
+started=$SECONDS
+bash scripts/build-source-package.sh "$@"
+if [ "${2:-$(dpkg --print-architecture)}" = "$(dpkg --print-architecture)" ]; then
+  bash scripts/autopkgtest.sh "$@"
+fi
+echo "== the package on $1 ${2:-}: checked in $((SECONDS - started)) s" >&2

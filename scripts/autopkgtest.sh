@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs the package's autopkgtests (debian/tests/control) with autopkgtest itself, on the package
+# that scripts/build-source-package.sh built into build/debian/SUITE-ARCH, in a fresh Debian
+# SUITE root that mmdebstrap makes for the run (essential and apt, nothing of the build). The
+# testbed is that root through autopkgtest's chroot server, which needs root here; the root has
+# a PID namespace, /proc, /dev and a /tmp of its own, so nothing started inside outlives the run.
+# autopkgtest's summary, log and each test's output are kept in build/debian/SUITE-ARCH/autopkgtest.
+# Usage: scripts/autopkgtest.sh SUITE [ARCH]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+suite=${1:?usage: scripts/autopkgtest.sh SUITE [ARCH]}
+arch=${2:-$(dpkg --print-architecture)}
+if [ "$(id -u)" -ne 0 ]; then
+  echo "the testbed is a chroot, which needs root. Run:" >&2
+  echo "  sudo $0 $*" >&2
+  exit 1
+fi
+install_missing_packages autopkgtest mmdebstrap
+built="$PWD/build/debian/$suite-$arch"
+version=$(dpkg-parsechangelog -S Version)
+package="$built/ovalith_${version}_$arch.deb"
+[ -f "$package" ] || { echo "no $package: run scripts/build-source-package.sh $*" >&2; exit 1; }
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/ovalith-testbed.XXXXXX")
+trap 'rm -rf --one-file-system "$root"' EXIT
+echo "== a fresh $suite root for autopkgtest" >&2
+mmdebstrap --variant=apt --architectures="$arch" "$suite" "$root" >"$root.log" 2>&1 ||
+  fail_with_log 1 "$root.log" "mmdebstrap could not make the $suite root"
+rm -f "$root.log"
+# mktemp made the root 0700, where no user but root could reach a file.
+chmod 755 "$root"
+
+rm -rf "$built/autopkgtest"
+echo "== autopkgtest of $(basename "$package") in it" >&2
+status=0
+unshare --mount --pid --fork --kill-child -- sh -c '
+  root=$1
+  shift
+  mount --make-rprivate /
+  mount -t proc proc "$root/proc"
+  mount -t sysfs sys "$root/sys"
+  mount --rbind /dev "$root/dev"
+  mount -t tmpfs tmpfs "$root/dev/shm"
+  mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+  exec autopkgtest --apt-upgrade "$@" -- chroot "$root"
+' _ "$root" --output-dir "$built/autopkgtest" "$package" "$built/ovalith_$version.dsc" \
+  >/dev/null 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+  tail -n 60 "$built/autopkgtest/log" >&2
+  echo "autopkgtest failed in $suite with status $status (its log: $built/autopkgtest/log)" >&2
+fi
+# autopkgtest's summary: one line for each test, and its verdict.
+cat "$built/autopkgtest/summary"
+exit "$status"
