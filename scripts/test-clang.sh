@@ -7,7 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+source scripts/suite.sh
 install_missing_packages "${CLANG_TEST_PACKAGES[@]}"
+check_cmake_version
+trap 'finish_run $?' EXIT
 
 # Under CI, where nothing else runs beside it, the run must leave nothing in /tmp and nothing
 # running.
@@ -15,10 +18,11 @@ if [ "${CI:-}" = true ]; then
   mkdir -p build
   scripts/leftovers.sh record build/leftovers-before-clang
 fi
-for workflow in clang clang-sanitize; do
-  echo "== $workflow build"
-  cmake --workflow --preset "$workflow"
-done
-if [ "${CI:-}" = true ]; then
-  scripts/leftovers.sh check build/leftovers-before-clang
+run_workflow clang "10 to 30 s" "1 to 2 min on 13 cores, 5 to 8 on 2" \
+  "about 5 min on 13 cores, 20 on 2"
+run_workflow clang-sanitize "10 to 30 s" "1 to 2 min on 13 cores, 5 to 8 on 2" \
+  "about 1 min on 13 cores, 3 to 5 on 2"
+if [ "${CI:-}" = true ] && ! scripts/leftovers.sh check build/leftovers-before-clang; then
+  record_result leftovers failed "the run left files in /tmp or processes running (see above)"
 fi
+exit "$FAILED"
