@@ -164,23 +164,26 @@ check_node_version() {
 # Prints, for each browser the web build's tests drive (Chromium, Firefox ESR), why it cannot run
 # them: missing, or older than the version that the installed puppeteer-core was made for
 # (PUPPETEER_REVISIONS of its own package). An older Firefox answers the driver with a protocol
-# error instead of a page. Prints nothing when both will do.
+# error instead of a page: 140 lacks emulation.setScreenOrientationOverride. Prints nothing when
+# both will do.
 browser_problems() {
   local revisions=build/browser-driver/node_modules/puppeteer-core/lib/cjs/puppeteer/revisions.js
-  local package revision needed have
-  for package in chromium:chrome firefox-esr:firefox; do
-    revision=$(node -p "require('./$revisions').PUPPETEER_REVISIONS['${package#*:}']")
+  local browser revision needed have
+  for browser in chromium:chrome firefox-esr:firefox; do
+    revision=$(node -p "require('./$revisions').PUPPETEER_REVISIONS['${browser#*:}']")
     needed=${revision#stable_}
     needed=${needed%%.*}
-    package=${package%%:*}
-    have=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null || true)
-    if [ -z "$have" ]; then
-      echo "$package is not installed (apt-get install $package)"
-    elif have=${have#*:} && ((${have%%.*} < needed)); then
-      echo "$package $have is older than the browser driver needs ($needed or newer): on" \
+    browser=${browser%%:*}
+    if ! command -v "$browser" >/dev/null 2>&1; then
+      echo "$browser is not installed (apt-get install $browser)"
+      continue
+    fi
+    have=$("$browser" --version 2>/dev/null | grep -oE '[0-9]+(\.[0-9]+)+' | head -n 1)
+    if ((${have%%.*} < needed)); then
+      echo "$browser $have is older than the browser driver needs ($needed or newer): on" \
         "Debian, newer ones come from the security archive (deb" \
         "http://deb.debian.org/debian-security $(. /etc/os-release && echo \
-        "${VERSION_CODENAME:-CODENAME}")-security main), then apt-get install $package"
+        "${VERSION_CODENAME:-CODENAME}")-security main), then apt-get install $browser"
     fi
   done
 }
