@@ -15,8 +15,8 @@ note() {
 }
 
 # run_logged WHAT LOG COMMAND...: runs COMMAND (a command or a function) with its output kept in
-# LOG rather than shown, and every 20 s prints how long it has run and how far it is: the build
-# tool's own count ("[12/340]" from ninja, "[ 40%]" from make, "12/83 Test" from ctest), or else
+# LOG rather than shown, and every 20 s prints how long it has run and how far it is: apt's count
+# of packages, the build tool's own count ("[12/340]" from ninja, "[ 40%]" from make), or else
 # the log's last line. At the end it prints the time taken, or on failure the log's tail, and
 # returns COMMAND's status.
 run_logged() {
@@ -42,14 +42,21 @@ run_logged() {
   return "$status"
 }
 
-# Prints how far the command writing LOG is, for run_logged.
+# Prints how far the command writing LOG is, for run_logged: apt's count of packages, or the
+# build tool's own count, or else the log's last line.
 log_progress() {
-  local count
-  count=$(grep -oE '^(\[ *[0-9]+(/[0-9]+|%)\]| *[0-9]+/[0-9]+ Test)' "$1" | tail -n 1)
+  local log=$1 count total
+  total=$(sed -nE 's/.* ([0-9]+) newly installed.*/\1/p' "$log" | tail -n 1)
+  if [ -n "$total" ]; then
+    echo "$(grep -cE '^(Unpacking|Setting up) ' "$log") of $((2 * total)) package steps" \
+      "(unpack, set up)"
+    return
+  fi
+  count=$(grep -oE '^\[ *[0-9]+(/[0-9]+|%)\]' "$log" | tail -n 1)
   if [ -n "$count" ]; then
-    echo "at ${count# }"
+    echo "at $count"
   else
-    echo "last: $(tail -n 1 "$1" | cut -c 1-70)"
+    echo "last: $(tail -n 1 "$log" | cut -c 1-70)"
   fi
 }
 
@@ -369,9 +376,9 @@ check_cmake_version() {
 build_release() {
   local dir=${1:-build/release}
   check_cmake_version
-  note "configuring the program (5 to 15 s)"
+  note "configuring the program (a few seconds)"
   run_logged "configure" "$dir/logs/configure.log" cmake --preset release -B "$dir" || exit 1
-  note "compiling the program (about 10 s on 13 cores, 20 to 40 on 2)"
+  note "compiling the program (under 10 s)"
   run_logged "build" "$dir/logs/build.log" cmake --build "$dir" --parallel "$(nproc)" || exit 1
 }
 
