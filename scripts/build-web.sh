@@ -21,7 +21,7 @@ sdl=$PWD/build/web-sdl
 static_sdl "$sdl" "the web" "3 to 5 min, most of it configure checks that run one at a time, so \
 more cores hardly help" emcc emcmake cmake
 
-note "building the program for the web with SDL2 from $(cat "$sdl/installed") (10 to 30 s)"
+note "building the program for the web with SDL2 from $(cat "$sdl/installed") (under 15 s)"
 run_logged "configure" build/web-build/logs/configure.log cmake --preset web "$@" || exit 1
 run_logged "build" build/web-build/logs/build.log cmake --build --preset web || exit 1
 rm -rf build/web

@@ -47,9 +47,9 @@ run_logged() {
 log_progress() {
   local log=$1 count total
   total=$(sed -nE 's/.* ([0-9]+) newly installed.*/\1/p' "$log" | tail -n 1)
-  if [ -n "$total" ]; then
-    echo "$(grep -cE '^(Unpacking|Setting up) ' "$log") of $((2 * total)) package steps" \
-      "(unpack, set up)"
+  count=$(grep -cE '^(Unpacking|Setting up) ' "$log" || true)
+  if [ -n "$total" ] && [ "$count" -gt 0 ]; then
+    echo "$count of $((2 * total)) package steps (unpack, set up)"
     return
   fi
   count=$(grep -oE '^\[ *[0-9]+(/[0-9]+|%)\]' "$log" | tail -n 1)
@@ -85,7 +85,7 @@ install_missing_packages() {
     run=(sudo "${run[@]}")
   fi
   note "installing ${#missing[@]} Debian packages with their dependencies: ${missing[*]}" \
-    "(download and unpack: on a fresh Debian root 1 to 2 min for the program's, 5 to 10 for the" \
+    "(download and unpack: on a fresh Debian 13 root about 1 min for the program's, 3 for the" \
     "whole suite's)"
   local log
   log=$(mktemp "${TMPDIR:-/tmp}/ovalith-apt.XXXXXX")
@@ -170,27 +170,28 @@ check_node_version() {
 
 # Prints, for each browser the web build's tests drive (Chromium, Firefox ESR), why it cannot run
 # them: missing, or older than the version that the installed puppeteer-core was made for
-# (PUPPETEER_REVISIONS of its own package). An older Firefox answers the driver with a protocol
-# error instead of a page: 140 lacks emulation.setScreenOrientationOverride. Prints nothing when
-# both will do.
+# (PUPPETEER_REVISIONS of its own package); then a tab and how to get one that will do. An older
+# Firefox answers the driver with a protocol error instead of a page: 140 lacks
+# emulation.setScreenOrientationOverride. Prints nothing when both will do.
 browser_problems() {
   local revisions=build/browser-driver/node_modules/puppeteer-core/lib/cjs/puppeteer/revisions.js
-  local browser revision needed have
+  local browser revision needed have suite problem remedy
+  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
   for browser in chromium:chrome firefox-esr:firefox; do
     revision=$(node -p "require('./$revisions').PUPPETEER_REVISIONS['${browser#*:}']")
     needed=${revision#stable_}
     needed=${needed%%.*}
     browser=${browser%%:*}
     if ! command -v "$browser" >/dev/null 2>&1; then
-      echo "$browser is not installed (apt-get install $browser)"
+      printf '%s\t%s\n' "$browser is not installed" "apt-get install $browser"
       continue
     fi
     have=$("$browser" --version 2>/dev/null | grep -oE '[0-9]+(\.[0-9]+)+' | head -n 1)
     if ((${have%%.*} < needed)); then
-      echo "$browser $have is older than the browser driver needs ($needed or newer): on" \
-        "Debian, newer ones come from the security archive (deb" \
-        "http://deb.debian.org/debian-security $(. /etc/os-release && echo \
-        "${VERSION_CODENAME:-CODENAME}")-security main), then apt-get install $browser"
+      problem="$browser $have is older than the browser driver needs ($needed or newer)"
+      remedy="add \"deb http://deb.debian.org/debian-security $suite-security main\" to apt's"
+      remedy="Debian's newer ones come from its security archive: $remedy sources, then"
+      printf '%s\t%s\n' "$problem" "$remedy apt-get update && apt-get install $browser"
     fi
   done
 }

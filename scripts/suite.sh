@@ -18,13 +18,15 @@ record_result() {
   [ "$verdict" != failed ] || FAILED=1
 }
 
-# skip_or_fail STEP REASON: a step that cannot run here is skipped with its reason, but fails
-# under CI=true, where nothing skips.
+# skip_or_fail STEP REASON DETAIL...: a step that cannot run here is skipped with its reason, but
+# fails under CI=true, where nothing skips.
 skip_or_fail() {
+  local step=$1
+  shift
   if [ "${CI:-}" = true ]; then
-    record_result "$1" failed "$2"
+    record_result "$step" failed "$@"
   else
-    record_result "$1" skipped "$2"
+    record_result "$step" skipped "$@"
   fi
 }
 
@@ -63,6 +65,7 @@ run_workflow() {
   fi
   local details=()
   mapfile -t details < <(failed_tests "$dir"; skip_reasons "$logs/junit.xml")
+  [ "$status" -eq 0 ] || details+=("the tests' output: $dir/Testing/Temporary/LastTest.log")
   local verdict=passed
   [ "$status" -eq 0 ] || verdict=failed
   record_result "$name" "$verdict" \

@@ -18,10 +18,8 @@ if [ "${CI:-}" = true ]; then
   mkdir -p build
   scripts/leftovers.sh record build/leftovers-before-clang
 fi
-run_workflow clang "10 to 30 s" "1 to 2 min on 13 cores, 5 to 8 on 2" \
-  "about 5 min on 13 cores, 20 on 2"
-run_workflow clang-sanitize "10 to 30 s" "1 to 2 min on 13 cores, 5 to 8 on 2" \
-  "about 1 min on 13 cores, 3 to 5 on 2"
+run_workflow clang "a few seconds" "20 s on 13 cores, 1 min on 2" "3 to 4 min on 2 to 13 cores"
+run_workflow clang-sanitize "a few seconds" "1 min on 13 cores, 3 on 2" "1 min on 2 to 13 cores"
 if [ "${CI:-}" = true ] && ! scripts/leftovers.sh check build/leftovers-before-clang; then
   record_result leftovers failed "the run left files in /tmp or processes running (see above)"
 fi

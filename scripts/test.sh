@@ -14,6 +14,8 @@ source scripts/suite.sh
 install_missing_packages "${TEST_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}"
 check_cmake_version
 trap 'finish_run $?' EXIT
+note "the whole suite: about 7 min on 13 cores and 9 on 2 once SDL2 is built; the first run" \
+  "builds SDL2 for Windows and the web too (5 to 7 min more)"
 
 # cross_build STEP TESTS SCRIPT: one of the builds that the plain build's TESTS run. Without
 # SDL2's source package for this release (status 3) it is skipped outside CI, and so are those
@@ -46,7 +48,7 @@ if [ -d build/web ]; then
     for problem in "${problems[@]}"; do
       browser=${problem%% *}
       [ "${CI:-}" = true ] || left_out+=("${browser%-esr}")
-      skip_or_fail "browsers" "$problem; its tests are left out"
+      skip_or_fail "browsers" "${problem%%$'\t'*}: its tests are left out" "${problem#*$'\t'}"
     done
     [ ${#problems[@]} -gt 0 ] ||
       record_result "browsers" passed "$(dpkg-query -W -f='${Package} ${Version}, ' chromium \
@@ -66,10 +68,9 @@ browser_tests=()
 
 # The sanitizers reach neither into the Windows build nor into the web build, so only the plain
 # build runs their tests. The sanitize build runs whatever became of the plain one.
-run_workflow plain "10 to 30 s" "1 to 2 min on 13 cores, 5 to 8 on 2" \
-  "about 6 min on 13 cores, 20 to 25 on 2" "${browser_tests[@]}"
-run_workflow sanitize "10 to 30 s" "1 to 2 min on 13 cores, 5 to 8 on 2" \
-  "about 1 min on 13 cores, 3 to 5 on 2"
+run_workflow plain "a few seconds" "20 s on 13 cores, 1 min on 2" "3 to 4 min on 2 to 13 cores" \
+  "${browser_tests[@]}"
+run_workflow sanitize "a few seconds" "1 min on 13 cores, 3 on 2" "1 min on 2 to 13 cores"
 
 if [ "${CI:-}" = true ] && ! scripts/leftovers.sh check build/leftovers-before; then
   record_result leftovers failed "the run left files in /tmp or processes running (see above)"
