@@ -36,9 +36,9 @@ cross_build "windows build" "the tests under Wine" build/windows/ovalith.exe \
   scripts/build-windows.sh
 cross_build "web build" "the tests in the browsers" build/web scripts/build-web.sh
 
-# The browsers and their driver. A browser older than the driver was made for fails its tests
-# with a protocol error, so outside CI they are left out, with the reason; under CI they run
-# and the step fails.
+# The browsers and their driver. A browser older than the driver was made for fails each of its
+# tests with the same protocol error, so they are left out, with the reason: outside CI the
+# step is skipped, under CI it fails.
 left_out=()
 if [ -d build/web ]; then
   if ! install_browser_driver; then
@@ -47,12 +47,11 @@ if [ -d build/web ]; then
     mapfile -t problems < <(browser_problems)
     for problem in "${problems[@]}"; do
       browser=${problem%% *}
-      [ "${CI:-}" = true ] || left_out+=("${browser%-esr}")
+      left_out+=("${browser%-esr}")
       skip_or_fail "browsers" "${problem%%$'\t'*}: its tests are left out" "${problem#*$'\t'}"
     done
-    [ ${#problems[@]} -gt 0 ] ||
-      record_result "browsers" passed "$(dpkg-query -W -f='${Package} ${Version}, ' chromium \
-        firefox-esr | sed 's/, $//')"
+    [ ${#problems[@]} -gt 0 ] || record_result "browsers" passed \
+      "$(chromium --version 2>/dev/null), $(firefox-esr --version 2>/dev/null)"
   fi
 fi
 
