@@ -83,11 +83,12 @@ test_counts() {
     "${count[1]} failed, ${count[2]} skipped"
 }
 
-# Prints "failed: NAME" for each test that ctest's last run of build DIR failed.
+# Prints "failed: NAME" for each test that ctest's last run of build DIR failed, named as googletest
+# names it (ctest's name adds a comment with the parameter's value).
 failed_tests() {
   local list=$1/Testing/Temporary/LastTestsFailed.log
   [ -f "$list" ] || return 0
-  sed -E 's/^[0-9]+:/failed: /' "$list"
+  sed -E 's/^[0-9]+:/failed: /; s/  # GetParam\(\) = .*//' "$list"
 }
 
 # Prints the reasons that the skipped tests of a JUnit file gave (googletest prints each on the
