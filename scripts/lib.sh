@@ -84,9 +84,8 @@ install_missing_packages() {
     sudo -v || exit 1
     run=(sudo "${run[@]}")
   fi
-  note "installing ${#missing[@]} Debian packages with their dependencies: ${missing[*]}" \
-    "(download and unpack: on a fresh Debian 13 root about 1 min for the program's, 3 for the" \
-    "whole suite's)"
+  note "installing from Debian, with what they need: ${missing[*]}" \
+    "(on a fresh Debian 13 root the program's took 1 min, the whole suite's 2 to 3)"
   local log
   log=$(mktemp "${TMPDIR:-/tmp}/ovalith-apt.XXXXXX")
   run_logged "installing packages" "$log" "${run[@]}" || exit 1
