@@ -85,7 +85,7 @@ install_missing_packages() {
     run=(sudo "${run[@]}")
   fi
   note "installing from Debian, with what they need: ${missing[*]}" \
-    "(on a fresh Debian 13 root the program's took 1 min, the whole suite's 2 to 3)"
+    "(on a fresh Debian 13 root the program's took 1 min, the whole suite's 3 to 4)"
   local log
   log=$(mktemp "${TMPDIR:-/tmp}/ovalith-apt.XXXXXX")
   run_logged "installing packages" "$log" "${run[@]}" || exit 1

@@ -11,7 +11,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 source scripts/suite.sh
-install_missing_packages "${TEST_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}"
+# All in one install, so that apt reads its lists and sets packages up once. A node that is not
+# Debian's brings its own npm.
+npm=()
+command -v npm >/dev/null 2>&1 || npm=(npm)
+install_missing_packages "${TEST_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" \
+  "${WEB_PACKAGES[@]}" "${npm[@]}"
 check_cmake_version
 trap 'finish_run $?' EXIT
 note "the whole suite: about 7 min on 13 cores and 9 on 2 once SDL2 is built; the first run" \
