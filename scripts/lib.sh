@@ -371,15 +371,19 @@ check_cmake_version() {
   fi
 }
 
-# Builds the Release program, without tests, with the release preset into DIR (by default the
-# preset's own, build/release).
+# build_release [DIR [TARGET...]]: builds the Release program, without tests, and the TARGETs
+# beside it, with the release preset into DIR (by default the preset's own, build/release), with
+# CMake's own CMAKE_BUILD_PARALLEL_LEVEL jobs where it is set and else one a core this process
+# may use.
 build_release() {
   local dir=${1:-build/release}
+  shift $(($# > 0))
   check_cmake_version
   note "configuring the program (a few seconds)"
   run_logged "configure" "$dir/logs/configure.log" cmake --preset release -B "$dir" || exit 1
   note "compiling the program (under 10 s)"
-  run_logged "build" "$dir/logs/build.log" cmake --build "$dir" --parallel "$(nproc)" || exit 1
+  run_logged "build" "$dir/logs/build.log" cmake --build "$dir" --target all "$@" \
+    --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" || exit 1
 }
 
 # Starts an Xvfb (24-bit) on a display number that it picks among the free ones, exports

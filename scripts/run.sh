@@ -17,9 +17,7 @@ fi
 echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): running Ovalith on a" \
   "virtual X server of its own."
 install_missing_packages "${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}"
-build_release "$build/release"
-run_logged "build of the close tool" "$build/release/logs/wm-close.log" \
-  cmake --build "$build/release" --parallel "$(nproc)" --target ovalith_wm_close || exit 1
+build_release "$build/release" ovalith_wm_close
 note "starting the virtual X server and the program (a few seconds)"
 start_xvfb
 "$build/release/ovalith" &

@@ -91,10 +91,12 @@ failed_tests() {
   sed -E 's/^[0-9]+:/failed: /; s/  # GetParam\(\) = .*//' "$list"
 }
 
-# Prints the reasons that the skipped tests of a JUnit file gave (googletest prints each on the
-# line after "Skipped"), each once with its count: "skipped 10: Wine is not installed".
+# Prints the reasons that the skipped tests of a JUnit file gave, each once with its count
+# ("skipped 10: Wine is not installed"): googletest prints each on the line after "Skipped", the
+# script tests on a line "SKIP: REASON".
 skip_reasons() {
-  grep -A 1 -E ': Skipped$' "$1" | grep -vE ': Skipped$|^--$' |
+  { grep -A 1 -E ': Skipped$' "$1" | grep -vE ': Skipped$|^--$'
+    sed -nE 's/^[[:space:]]*(<system-out>)?SKIP: //p' "$1"; } |
     sed -e 's/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g; s/&apos;/'"'"'/g; s/&amp;/\&/g' |
     sort | uniq -c | sed -E 's/^ *([0-9]+) (.*)/skipped \1: \2/'
 }
