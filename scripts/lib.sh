@@ -64,7 +64,7 @@ log_progress() {
 # through sudo; with neither, prints the command to run and stops.
 install_missing_packages() {
   local missing
-  mapfile -t missing < <(missing_packages "$@")
+  mapfile -t missing < <(missing_packages "$@" | awk '!seen[$0]++')
   [ ${#missing[@]} -eq 0 ] && return 0
 
   local install="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y ${missing[*]}"
