@@ -18,7 +18,7 @@ if [ "${CI:-}" = true ]; then
   mkdir -p build
   scripts/leftovers.sh record build/leftovers-before-clang
 fi
-run_workflow clang "a few seconds" "20 s on 13 cores, 1 min on 2" "3 to 4 min on 2 to 13 cores"
+run_workflow clang "a few seconds" "20 s on 13 cores, 1 min on 2" "2 min on 13 cores, 3 on 2"
 run_workflow clang-sanitize "a few seconds" "1 min on 13 cores, 3 on 2" "1 min on 2 to 13 cores"
 if [ "${CI:-}" = true ]; then
   note "checking that the run left nothing behind (seconds; up to 4 min while another run's" \
