@@ -18,12 +18,13 @@ install_missing_packages "${WEB_PACKAGES[@]}"
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 sdl=$PWD/build/web-sdl
-static_sdl "$sdl" "the web" emcc emcmake cmake
+static_sdl "$sdl" "the web" "3 to 5 min, most of it configure checks that run one at a time, so \
+more cores hardly help" emcc emcmake cmake
 
-echo "== building the program for the web with SDL2 from $(cat "$sdl/installed")" >&2
-cmake --preset web "$@" >/dev/null
-cmake --build --preset web >/dev/null
+note "building the program for the web with SDL2 from $(cat "$sdl/installed") (under 15 s)"
+run_logged "configure" build/web-build/logs/configure.log cmake --preset web "$@" || exit 1
+run_logged "build" build/web-build/logs/build.log cmake --build --preset web || exit 1
 rm -rf build/web
 mkdir -p build/web
 cp build/web-build/index.html build/web-build/ovalith.js build/web-build/ovalith.wasm build/web/
-echo "built build/web" >&2
+note "built build/web"

@@ -17,9 +17,10 @@ install_missing_packages "${WINDOWS_PACKAGES[@]}"
 toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
 sdl=$PWD/build/windows-sdl
 
-static_sdl "$sdl" Windows x86_64-w64-mingw32-gcc cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+static_sdl "$sdl" Windows "1 to 2 min on 2 to 13 cores" x86_64-w64-mingw32-gcc \
+  cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain"
 
-echo "== building the program for Windows with SDL2 from $(cat "$sdl/installed")" >&2
-cmake --preset windows "$@" >/dev/null
-cmake --build --preset windows >/dev/null
-echo "built build/windows/ovalith.exe" >&2
+note "building the program for Windows with SDL2 from $(cat "$sdl/installed") (under 15 s)"
+run_logged "configure" build/windows/logs/configure.log cmake --preset windows "$@" || exit 1
+run_logged "build" build/windows/logs/build.log cmake --build --preset windows || exit 1
+note "built build/windows/ovalith.exe"

@@ -9,29 +9,87 @@ missing_packages() {
   done
 }
 
+# Prints a step of a run, on standard error with everything that is not a result.
+note() {
+  echo "== $*" >&2
+}
+
+# run_logged WHAT LOG COMMAND...: runs COMMAND (a command or a function) with its output kept in
+# LOG rather than shown, and every 20 s prints how long it has run and how far it is: apt's count
+# of packages, the build tool's own count ("[12/340]" from ninja, "[ 40%]" from make), or else
+# the log's last line. At the end it prints the time taken, or on failure the log's tail, and
+# returns COMMAND's status.
+run_logged() {
+  local what=$1 log=$2 started=$SECONDS shown=$SECONDS pid status=0
+  shift 2
+  mkdir -p "$(dirname "$log")"
+  "$@" >"$log" 2>&1 </dev/null &
+  pid=$!
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 1
+    if ((SECONDS - shown >= 20)); then
+      shown=$SECONDS
+      echo "   $what: $((SECONDS - started)) s so far, $(log_progress "$log")" >&2
+    fi
+  done
+  wait "$pid" || status=$?
+  if [ "$status" -eq 0 ]; then
+    echo "   $what: done in $((SECONDS - started)) s" >&2
+  else
+    tail -n 30 "$log" >&2
+    echo "   $what failed (status $status) after $((SECONDS - started)) s; the whole log: $log" >&2
+  fi
+  return "$status"
+}
+
+# Prints how far the command writing LOG is, for run_logged: apt's count of packages, or the
+# build tool's own count, or else the log's last line.
+log_progress() {
+  local log=$1 count total
+  total=$(sed -nE 's/.* ([0-9]+) newly installed.*/\1/p' "$log" | tail -n 1)
+  count=$(grep -cE '^(Unpacking|Setting up) ' "$log" || true)
+  if [ -n "$total" ] && [ "$count" -gt 0 ]; then
+    echo "$count of $((2 * total)) package steps (unpack, set up)"
+    return
+  fi
+  count=$(grep -oE '^\[ *[0-9]+(/[0-9]+|%)\]' "$log" | tail -n 1)
+  if [ -n "$count" ]; then
+    echo "at $count"
+  else
+    echo "last: $(tail -n 1 "$log" | cut -c 1-70)"
+  fi
+}
+
 # Installs the Debian packages given as arguments that are missing, through apt-get as root or
 # through sudo; with neither, prints the command to run and stops.
 install_missing_packages() {
   local missing
-  mapfile -t missing < <(missing_packages "$@")
+  mapfile -t missing < <(missing_packages "$@" | awk '!seen[$0]++')
   [ ${#missing[@]} -eq 0 ] && return 0
 
   local install="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y ${missing[*]}"
+  local run=(sh -c "$install")
   if ! command -v apt-get >/dev/null 2>&1; then
     echo "This needs the Debian packages: ${missing[*]}" >&2
     exit 1
   fi
-  if [ "$(id -u)" -eq 0 ]; then
-    echo "Installing ${missing[*]}" >&2
-    sh -c "$install" >&2 || exit 1
-  elif command -v sudo >/dev/null 2>&1; then
-    echo "Installing ${missing[*]} through sudo" >&2
-    sudo sh -c "$install" >&2 || exit 1
-  else
-    echo "Missing packages. Run as root, then try again:" >&2
-    echo "  $install" >&2
-    exit 1
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "Missing packages. Run as root, then try again:" >&2
+      echo "  $install" >&2
+      exit 1
+    fi
+    # Asked here, in the foreground: the install itself runs with its output in a log.
+    echo "Installing ${missing[*]} needs root: asking sudo" >&2
+    sudo -v || exit 1
+    run=(sudo "${run[@]}")
   fi
+  note "installing from Debian, with what they need: ${missing[*]}" \
+    "(on a fresh Debian 13 root the program's took 1 min, the whole suite's 3 to 4)"
+  local log
+  log=$(mktemp "${TMPDIR:-/tmp}/ovalith-apt.XXXXXX")
+  run_logged "installing packages" "$log" "${run[@]}" || exit 1
+  rm -f "$log"
 }
 
 # The packages that building and running the program needs.
@@ -60,7 +118,7 @@ BROWSER_PACKAGES=(chromium firefox-esr nodejs)
 # Installs the browser tests' driver modules (tests/browser/package.json, pinned by its lock file)
 # into build/browser-driver from the npm registry, unless those of the same lock are there. They
 # download no browser. A node that is not Debian's brings its own npm, which Debian's npm package
-# conflicts with.
+# conflicts with. On failure it says what the install needs and returns non-zero.
 install_browser_driver() {
   local dir=build/browser-driver
   command -v npm >/dev/null 2>&1 || install_missing_packages npm
@@ -68,12 +126,73 @@ install_browser_driver() {
     [ -d "$dir/node_modules/puppeteer-core" ]; then
     return 0
   fi
+  check_node_version || return 1
   rm -rf "$dir"
   mkdir -p "$dir"
   cp tests/browser/package.json tests/browser/package-lock.json "$dir/"
-  echo "== installing the browser driver's node modules" >&2
+  note "installing the browser driver's node modules from the npm registry (a few seconds)"
   # Newer npm keeps a compile cache in /tmp unless told not to.
-  (cd "$dir" && NODE_DISABLE_COMPILE_CACHE=1 npm ci --ignore-scripts --no-audit --no-fund >&2)
+  if ! run_logged "npm ci" "$dir/npm.log" \
+    env -C "$dir" NODE_DISABLE_COMPILE_CACHE=1 npm ci --ignore-scripts --no-audit --no-fund; then
+    rm -rf "$dir/node_modules" "$dir/package-lock.json"
+    echo "The browser driver (puppeteer-core $(locked_driver_field version)) could not be" \
+      "installed. It needs the npm registry reachable: $(npm config get registry) (npm ping" \
+      "tells; behind a proxy, npm config set proxy URL) and node $(locked_driver_field \
+      engines.node) with its npm (here node $(node --version), npm $(npm --version))." >&2
+    return 1
+  fi
+}
+
+# Prints a field (a dotted path such as engines.node) of puppeteer-core's entry in
+# tests/browser/package-lock.json, the versions the browser driver is pinned to.
+locked_driver_field() {
+  node -e 'const p = require("./tests/browser/package-lock.json");
+    let v = p.packages["node_modules/puppeteer-core"];
+    for (const k of process.argv[1].split(".")) v = v[k];
+    console.log(v);' "$1"
+}
+
+# Checks that this node is one puppeteer-core runs on (its engines field, ">=18"); if not, says
+# which is needed and how to get it.
+check_node_version() {
+  local needed have
+  needed=$(locked_driver_field engines.node)
+  have=$(node --version)
+  [[ $needed =~ ^\>=\ *([0-9]+)$ ]] || return 0
+  have=${have#v}
+  if ((${have%%.*} < BASH_REMATCH[1])); then
+    echo "The browser driver needs node $needed; this is node $have. Debian 12 and later ship" \
+      "node 18 or newer: apt-get install nodejs npm." >&2
+    return 1
+  fi
+}
+
+# Prints, for each browser the web build's tests drive (Chromium, Firefox ESR), why it cannot run
+# them: missing, or older than the version that the installed puppeteer-core was made for
+# (PUPPETEER_REVISIONS of its own package); then a tab and how to get one that will do. An older
+# Firefox answers the driver with a protocol error instead of a page: 140 lacks
+# emulation.setScreenOrientationOverride. Prints nothing when both will do.
+browser_problems() {
+  local revisions=build/browser-driver/node_modules/puppeteer-core/lib/cjs/puppeteer/revisions.js
+  local browser revision needed have suite problem remedy
+  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  for browser in chromium:chrome firefox-esr:firefox; do
+    revision=$(node -p "require('./$revisions').PUPPETEER_REVISIONS['${browser#*:}']")
+    needed=${revision#stable_}
+    needed=${needed%%.*}
+    browser=${browser%%:*}
+    if ! command -v "$browser" >/dev/null 2>&1; then
+      printf '%s\t%s\n' "$browser is not installed" "apt-get install $browser"
+      continue
+    fi
+    have=$("$browser" --version 2>/dev/null | grep -oE '[0-9]+(\.[0-9]+)+' | head -n 1)
+    if ((${have%%.*} < needed)); then
+      problem="$browser $have is older than the browser driver needs ($needed or newer)"
+      remedy="add \"deb http://deb.debian.org/debian-security $suite-security main\" to apt's"
+      remedy="Debian's newer ones come from its security archive: $remedy sources, then"
+      printf '%s\t%s\n' "$problem" "$remedy apt-get update && apt-get install $browser"
+    fi
+  done
 }
 
 # Prints the log and stops with `status`, for the steps whose output is only kept in a log.
@@ -84,13 +203,13 @@ fail_with_log() {
   exit "$status"
 }
 
-# static_sdl DIR PLATFORM COMPILER CONFIGURE...: SDL2 for a platform that Debian ships no SDL2
-# for, built static from this Debian release's own libsdl2 source package (or stable's, where
-# this release's cannot be had) with SDL2's own CMake build, configured by the command CONFIGURE
-# (cmake with a toolchain, or emcmake cmake) for the compiler COMPILER. It is kept, installed, in
-# DIR/prefix; the file DIR/installed, written last, names the source it came from: remove DIR to
-# take it again. When no such source package can be had, it says why and exits with status 3,
-# having built nothing.
+# static_sdl DIR PLATFORM ESTIMATE COMPILER CONFIGURE...: SDL2 for a platform that Debian ships
+# no SDL2 for, built static from this Debian release's own libsdl2 source package (or stable's,
+# where this release's cannot be had) with SDL2's own CMake build, configured by the command
+# CONFIGURE (cmake with a toolchain, or emcmake cmake) for the compiler COMPILER; ESTIMATE says
+# how long that takes. It is kept, installed, in DIR/prefix; the file DIR/installed, written
+# last, names the source it came from: remove DIR to take it again. When no such source package
+# can be had, it says why and exits with status 3, having built nothing.
 #
 # A build takes minutes, on two cores several, and a clean clone would make it again each time;
 # so where OVALITH_SDL_CACHE (default /var/cache/ovalith/sdl) can be written, each build is kept
@@ -98,8 +217,8 @@ fail_with_log() {
 # version, the compiler's version, SDL2's options, the configure command and the toolchain file
 # it names. A build of the same key is copied from there instead of made again.
 static_sdl() {
-  local dir=$1 platform=$2 compiler=$3
-  shift 3
+  local dir=$1 platform=$2 estimate=$3 compiler=$4
+  shift 4
   [ -f "$dir/installed" ] && return 0
   mkdir -p "$dir"
   fetch_sdl_source "$dir"
@@ -116,19 +235,26 @@ static_sdl() {
     sha256sum | cut -c 1-16)
   rm -rf "$dir/build" "$dir/prefix"
   if [ -f "$cache/$key/installed" ]; then
-    echo "== SDL2 for $platform from $name, built before: $cache/$key" >&2
+    note "SDL2 for $platform from $name, built before: $cache/$key"
     cp -a "$cache/$key/prefix" "$dir/prefix"
   else
-    echo "== building SDL2 for $platform from $name, once (a minute or more)" >&2
-    {
-      CFLAGS=$flags "$@" "${options[@]}" -S "$source" -B "$dir/build" \
-        -DCMAKE_INSTALL_PREFIX="$dir/prefix" &&
-        cmake --build "$dir/build" --parallel 8 &&
-        cmake --install "$dir/build"
-    } >"$dir/build.log" 2>&1 || fail_with_log 1 "$dir/build.log" "SDL2 did not build for $platform"
+    note "building SDL2 for $platform from $name, once and kept for the next runs" \
+      "($estimate; here $(nproc) cores)"
+    run_logged "SDL2 for $platform" "$dir/build.log" \
+      build_sdl "$source" "$dir" "$flags" "$@" "${options[@]}" || exit 1
     keep_sdl_build "$dir/prefix" "$cache" "$key" "$name"
   fi
   echo "$name" >"$dir/installed"
+}
+
+# build_sdl SOURCE DIR CFLAGS CONFIGURE...: configures SDL2's SOURCE with the command CONFIGURE
+# into DIR/build, builds it on every core this process may use and installs it in DIR/prefix.
+build_sdl() {
+  local source=$1 dir=$2 flags=$3
+  shift 3
+  CFLAGS=$flags "$@" -S "$source" -B "$dir/build" -DCMAKE_INSTALL_PREFIX="$dir/prefix" &&
+    cmake --build "$dir/build" --parallel "$(nproc)" &&
+    cmake --install "$dir/build"
 }
 
 # Prints what decides an SDL2 build's files besides its source: the compiler's version and that
@@ -231,12 +357,33 @@ use_arm64_architecture() {
   dpkg --add-architecture arm64
 }
 
-# Builds the Release program, without tests, with the release preset into DIR (by default the
-# preset's own, build/release), with CMake's own CMAKE_BUILD_PARALLEL_LEVEL jobs where it is set.
+# Checks that this CMake reads CMakePresets.json (its cmakeMinimumRequired); if not, says which
+# is needed and how to get it, and stops.
+check_cmake_version() {
+  local needed have
+  needed=$(tr -d ' \n' <CMakePresets.json |
+    sed -E 's/.*"cmakeMinimumRequired":\{"major":([0-9]+),"minor":([0-9]+).*/\1.\2/')
+  have=$(cmake --version | sed -n 's/^cmake version //p')
+  if [ "$(printf '%s\n' "$needed" "$have" | sort -V | head -n 1)" != "$needed" ]; then
+    echo "This needs CMake $needed or newer; this is $have. Debian 12 (bookworm) and later ship" \
+      "it: apt-get install cmake." >&2
+    exit 1
+  fi
+}
+
+# build_release [DIR [TARGET...]]: builds the Release program, without tests, and the TARGETs
+# beside it, with the release preset into DIR (by default the preset's own, build/release), with
+# CMake's own CMAKE_BUILD_PARALLEL_LEVEL jobs where it is set and else one a core this process
+# may use.
 build_release() {
   local dir=${1:-build/release}
-  cmake --preset release -B "$dir" >/dev/null
-  cmake --build "$dir" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-8}" >/dev/null
+  shift $(($# > 0))
+  check_cmake_version
+  note "configuring the program (a few seconds)"
+  run_logged "configure" "$dir/logs/configure.log" cmake --preset release -B "$dir" || exit 1
+  note "compiling the program (under 10 s)"
+  run_logged "build" "$dir/logs/build.log" cmake --build "$dir" --target all "$@" \
+    --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" || exit 1
 }
 
 # Starts an Xvfb (24-bit) on a display number that it picks among the free ones, exports

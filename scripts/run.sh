@@ -17,14 +17,15 @@ fi
 echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): running Ovalith on a" \
   "virtual X server of its own."
 install_missing_packages "${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}"
-build_release "$build/release"
-cmake --build "$build/release" --parallel 8 --target ovalith_wm_close >/dev/null
+build_release "$build/release" ovalith_wm_close
+note "starting the virtual X server and the program (a few seconds)"
 start_xvfb
 "$build/release/ovalith" &
 program=$!
 trap 'kill "$program" "$XVFB_PID" 2>/dev/null || true' EXIT
 await_window
 # The trace takes about 7.5 s; the ceiling leaves room for a machine many times slower.
+note "waiting for the trace to finish on $DISPLAY (about 8 s; at most 5 min)"
 window=$(await_finished_picture "$program" 300)
 mkdir -p "$build/screenshots"
 picture=$(cd "$build/screenshots" && pwd)/ovalith.png

@@ -4,48 +4,61 @@
 # (warnings as errors, memcheck, the soak, format and lint checks, the window tests of the
 # Windows build under Wine and those of the web build in Chromium and Firefox ESR) and sanitize
 # (AddressSanitizer and UndefinedBehaviorSanitizer). The window tests start their own display
-# servers, so no display is needed or touched.
+# servers, so no display is needed or touched. Every step runs whatever the others did, and the
+# run ends with one summary: each build's result, its tests' counts and the failed ones by name.
+# It exits 1 when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
-install_missing_packages "${TEST_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}"
-install_browser_driver
+source scripts/suite.sh
+# All in one install, so that apt reads its lists and sets packages up once. A node that is not
+# Debian's brings its own npm.
+npm=()
+command -v npm >/dev/null 2>&1 || npm=(npm)
+install_missing_packages "${TEST_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" \
+  "${WEB_PACKAGES[@]}" "${npm[@]}"
+check_cmake_version
+trap 'finish_run $?' EXIT
+note "the whole suite: about 7 min on 13 cores and 9 on 2 once SDL2 is built; the first run" \
+  "builds SDL2 for Windows and the web too (5 to 7 min more)"
 
-# Without SDL2's source package for this release there is no Windows build: under CI that fails
-# the suite, elsewhere the Wine tests skip with that reason. Any other failure of the build fails
-# the suite.
-echo "== Windows build"
-windows_status=0
-scripts/build-windows.sh -DOVALITH_WARNINGS_AS_ERRORS=ON || windows_status=$?
-case $windows_status in
-  0) ;;
-  3)
-    if [ "${CI:-}" = true ]; then
-      echo "FAIL: no SDL2 source to build the Windows program with (see above)" >&2
-      exit 3
-    fi
-    echo "== no Windows build here: its tests under Wine will be skipped" >&2
-    rm -f build/windows/ovalith.exe
-    ;;
-  *) exit "$windows_status" ;;
-esac
+# cross_build STEP TESTS SCRIPT: one of the builds that the plain build's TESTS run. Without
+# SDL2's source package for this release (status 3) it is skipped outside CI, and so are those
+# tests; any other failure fails it. Either way no older build is left for the tests to find.
+cross_build() {
+  local step=$1 tests=$2 output=$3 started=$SECONDS status=0
+  shift 3
+  note "$step"
+  "$@" -DOVALITH_WARNINGS_AS_ERRORS=ON || status=$?
+  case $status in
+    0) record_result "$step" passed "$output in $(duration $((SECONDS - started)))" ;;
+    3) skip_or_fail "$step" "no SDL2 source package to build it with (see above), nor $tests" ;;
+    *) record_result "$step" failed "did not build (see above), nor $tests" ;;
+  esac
+  [ "$status" -eq 0 ] || rm -rf "$output"
+}
+cross_build "windows build" "the tests under Wine" build/windows/ovalith.exe \
+  scripts/build-windows.sh
+cross_build "web build" "the tests in the browsers" build/web scripts/build-web.sh
 
-# The same for the web build, whose tests run in the browsers.
-echo "== web build"
-web_status=0
-scripts/build-web.sh -DOVALITH_WARNINGS_AS_ERRORS=ON || web_status=$?
-case $web_status in
-  0) ;;
-  3)
-    if [ "${CI:-}" = true ]; then
-      echo "FAIL: no SDL2 source to build the web program with (see above)" >&2
-      exit 3
-    fi
-    echo "== no web build here: its tests in the browsers will be skipped" >&2
-    rm -rf build/web
-    ;;
-  *) exit "$web_status" ;;
-esac
+# The browsers and their driver. A browser older than the driver was made for fails each of its
+# tests with the same protocol error, so they are left out, with the reason: outside CI the
+# step is skipped, under CI it fails.
+left_out=()
+if [ -d build/web ]; then
+  if ! install_browser_driver; then
+    skip_or_fail "browsers" "the browser driver could not be installed (see above)"
+  else
+    mapfile -t problems < <(browser_problems)
+    for problem in "${problems[@]}"; do
+      browser=${problem%% *}
+      left_out+=("${browser%-esr}")
+      skip_or_fail "browsers" "${problem%%$'\t'*}: its tests are left out" "${problem#*$'\t'}"
+    done
+    [ ${#problems[@]} -gt 0 ] || record_result "browsers" passed \
+      "$(chromium --version 2>/dev/null), $(firefox-esr --version 2>/dev/null)"
+  fi
+fi
 
 # Under CI, where nothing else runs beside it, the run must leave nothing in /tmp and nothing
 # running.
@@ -54,13 +67,19 @@ if [ "${CI:-}" = true ]; then
   scripts/leftovers.sh record build/leftovers-before
 fi
 
+browser_tests=()
+[ ${#left_out[@]} -eq 0 ] || browser_tests=(-LE "^($(IFS='|' && echo "${left_out[*]}"))$")
+
 # The sanitizers reach neither into the Windows build nor into the web build, so only the plain
-# build runs their tests.
-for workflow in plain sanitize; do
-  echo "== $workflow build"
-  cmake --workflow --preset "$workflow"
-done
+# build runs their tests. The sanitize build runs whatever became of the plain one.
+run_workflow plain "a few seconds" "20 s on 13 cores, 1 min on 2" "3 to 4 min on 2 to 13 cores" \
+  "${browser_tests[@]}"
+run_workflow sanitize "a few seconds" "1 min on 13 cores, 3 on 2" "1 min on 2 to 13 cores"
 
 if [ "${CI:-}" = true ]; then
-  scripts/leftovers.sh check build/leftovers-before
+  note "checking that the run left nothing behind (seconds; up to 4 min while another run's" \
+    "files and processes come and go)"
+  scripts/leftovers.sh check build/leftovers-before ||
+    record_result leftovers failed "the run left files in /tmp or processes running (see above)"
 fi
+exit "$FAILED"
