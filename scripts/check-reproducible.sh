@@ -102,7 +102,8 @@ make_taskset() {
     echo '# taskset -a -c PLACES COMMAND...'
     echo "given=(${given[*]}) cpus=()"
     echo 'for place in ${3//,/ }; do cpus+=("${given[place]}"); done'
-    echo 'IFS=, exec /usr/bin/taskset -a -c "${cpus[*]}" "${@:4}"'
+    echo 'IFS=,'
+    echo 'exec /usr/bin/taskset -a -c "${cpus[*]}" "${@:4}"'
   } >"$bin/taskset"
   chmod +x "$bin/taskset"
 }
@@ -125,11 +126,16 @@ check_package() {
   fi
   make_taskset "$work/bin"
   echo "== reprotest: building the source package twice, the second under $VARIATIONS" >&2
-  if ! (cd "$work/package" && PATH=$work/bin:$PATH reprotest --verbosity 1 \
+  local status=0
+  (cd "$work/package" && PATH=$work/bin:$PATH reprotest --verbosity 1 \
     --store-dir "$work/reprotest" --variations="$VARIATIONS" ovalith -- null) \
-    >"$work/reprotest.log" 2>&1; then
+    >"$work/reprotest.log" 2>&1 || status=$?
+  # reprotest: 1 where the builds differ (its log ends with diffoscope's account), 125 where a
+  # build failed.
+  if [ "$status" -ne 0 ]; then
     tail -n 200 "$work/reprotest.log" >&2
-    echo "reproducible: reprotest found the source package's build not reproducible" >&2
+    [ "$status" -eq 1 ] && echo "reproducible: the source package's two builds differ" >&2
+    [ "$status" -ne 1 ] && echo "reproducible: reprotest could not build (status $status)" >&2
     exit 1
   fi
   sed -n 's/^INFO:reprotest.build://p' "$work/reprotest.log" | grep -i variation >&2 || true
