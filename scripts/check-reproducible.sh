@@ -99,11 +99,14 @@ make_taskset() {
   mkdir -p "$bin"
   {
     echo '#!/bin/bash'
-    echo '# taskset -a -c PLACES COMMAND...'
-    echo "given=(${given[*]}) cpus=()"
-    echo 'for place in ${3//,/ }; do cpus+=("${given[place]}"); done'
-    echo 'IFS=,'
-    echo 'exec /usr/bin/taskset -a -c "${cpus[*]}" "${@:4}"'
+    echo "given=(${given[*]})"
+    cat <<'EOF'
+# taskset -a -c PLACES COMMAND...
+cpus=()
+for place in ${3//,/ }; do cpus+=("${given[place]}"); done
+IFS=,
+exec /usr/bin/taskset -a -c "${cpus[*]}" "${@:4}"
+EOF
   } >"$bin/taskset"
   chmod +x "$bin/taskset"
 }
@@ -120,7 +123,7 @@ check_package() {
   [ -f "$source/debian/control" ] ||
     skip_or_fail package "the last commit has no debian/ to build" || return 0
   if ! unmet=$(cd "$source" && dpkg-checkbuilddeps 2>&1) && [ "${CI:-}" = true ]; then
-    apt-get -o DPkg::Lock::Timeout=600 build-dep -y "$source" >&2
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 build-dep -y "$source" >&2
   elif [ -n "$unmet" ]; then
     skip_or_fail package "${unmet#dpkg-checkbuilddeps: error: }" || return 0
   fi
