@@ -142,6 +142,7 @@ check_package() {
     exit 1
   fi
   sed -n 's/^INFO:reprotest.build://p' "$work/reprotest.log" | grep -i variation >&2 || true
+  grep -E 'tests passed|tests failed' "$work/reprotest.log" >&2 || true
   echo "reproducible: reprotest found the source package reproducible ($((SECONDS - begun)) s)"
 }
 
