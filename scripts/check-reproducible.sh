@@ -116,6 +116,8 @@ EOF
 VARIATIONS=+all,-user_group
 
 # reprotest copies the tree it is given: a clone keeps the work tree's build folders out of it.
+# dpkg-buildpackage would run as many jobs as the machine has CPUs online, whatever the CPUs the
+# build was given; -J$(nproc), read inside reprotest's taskset, makes the jobs vary with them.
 check_package() {
   require package reprotest diffoscope-minimal disorderfs faketime dpkg-dev || return 0
   local begun=$SECONDS source=$work/package/ovalith unmet
@@ -131,7 +133,8 @@ check_package() {
   echo "== reprotest: building the source package twice, the second under $VARIATIONS" >&2
   local status=0
   (cd "$work/package" && PATH=$work/bin:$PATH reprotest --verbosity 1 \
-    --store-dir "$work/reprotest" --variations="$VARIATIONS" ovalith -- null) \
+    --store-dir "$work/reprotest" --variations="$VARIATIONS" \
+    --auto-preset-expr '_.append.build_command(" -J$(nproc)")' ovalith -- null) \
     >"$work/reprotest.log" 2>&1 || status=$?
   # reprotest: 1 where the builds differ (its log ends with diffoscope's account), 125 where a
   # build failed.
