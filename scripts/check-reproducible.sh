@@ -116,16 +116,21 @@ EOF
 VARIATIONS=+all,-user_group
 
 # reprotest copies the tree it is given: a clone keeps the work tree's build folders out of it.
+# Its builds leave the build-time tests out (nocheck), as Debian allows only where that changes
+# no package: they write nothing into it, and on one CPU they would take minutes. And
 # dpkg-buildpackage would run as many jobs as the machine has CPUs online, whatever the CPUs the
 # build was given; -J$(nproc), read inside reprotest's taskset, makes the jobs vary with them.
+BUILD_COMMAND='DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -Pnocheck --no-sign -b -J$(nproc)'
+
 check_package() {
   require package reprotest diffoscope-minimal disorderfs faketime dpkg-dev || return 0
   local begun=$SECONDS source=$work/package/ovalith unmet
   git clone -q "$PWD" "$source"
   [ -f "$source/debian/control" ] ||
     skip_or_fail package "the last commit has no debian/ to build" || return 0
-  if ! unmet=$(cd "$source" && dpkg-checkbuilddeps 2>&1) && [ "${CI:-}" = true ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 build-dep -y "$source" >&2
+  if ! unmet=$(cd "$source" && dpkg-checkbuilddeps -P nocheck 2>&1) && [ "${CI:-}" = true ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -P nocheck build-dep -y \
+      "$source" >&2
   elif [ -n "$unmet" ]; then
     skip_or_fail package "${unmet#dpkg-checkbuilddeps: error: }" || return 0
   fi
@@ -134,7 +139,7 @@ check_package() {
   local status=0
   (cd "$work/package" && PATH=$work/bin:$PATH reprotest --verbosity 1 \
     --store-dir "$work/reprotest" --variations="$VARIATIONS" \
-    --auto-preset-expr '_.append.build_command(" -J$(nproc)")' ovalith -- null) \
+    --auto-preset-expr "_.set.build_command('$BUILD_COMMAND')" ovalith -- null) \
     >"$work/reprotest.log" 2>&1 || status=$?
   # reprotest: 1 where the builds differ (its log ends with diffoscope's account), 125 where a
   # build failed.
@@ -145,7 +150,6 @@ check_package() {
     exit 1
   fi
   sed -n 's/^INFO:reprotest.build://p' "$work/reprotest.log" | grep -i variation >&2 || true
-  grep -E 'tests passed|tests failed' "$work/reprotest.log" >&2 || true
   echo "reproducible: reprotest found the source package reproducible ($((SECONDS - begun)) s)"
 }
 
