@@ -69,7 +69,7 @@ build_clone() {
 }
 
 check_artefacts() {
-  require artefacts diffoscope-minimal || return 0
+  require artefacts diffoscope-minimal "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}" || return 0
   local begun=$SECONDS first=$work/first/ovalith second=$work/a-longer-path/second/ovalith
   mkdir -p "${first%/*}" "${second%/*}"
   echo "== building the Windows program and the web folder in $first" >&2
