@@ -69,7 +69,8 @@ build_clone() {
 }
 
 check_artefacts() {
-  require artefacts diffoscope-minimal "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}" || return 0
+  require artefacts git diffoscope-minimal "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}" ||
+    return 0
   local begun=$SECONDS first=$work/first/ovalith second=$work/a-longer-path/second/ovalith
   mkdir -p "${first%/*}" "${second%/*}"
   echo "== building the Windows program and the web folder in $first" >&2
@@ -123,7 +124,7 @@ VARIATIONS=+all,-user_group
 BUILD_COMMAND='DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -Pnocheck --no-sign -b -J$(nproc)'
 
 check_package() {
-  require package reprotest diffoscope-minimal disorderfs faketime dpkg-dev || return 0
+  require package git reprotest diffoscope-minimal disorderfs faketime dpkg-dev || return 0
   local begun=$SECONDS source=$work/package/ovalith unmet
   git clone -q "$PWD" "$source"
   [ -f "$source/debian/control" ] ||
