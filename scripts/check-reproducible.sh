@@ -112,10 +112,6 @@ EOF
   chmod +x "$bin/taskset"
 }
 
-# All of reprotest's variations but user_group, which needs a second account on the machine to
-# build as; this script adds none.
-VARIATIONS=+all,-user_group
-
 # reprotest copies the tree it is given: a clone keeps the work tree's build folders out of it.
 # Its builds leave the build-time tests out (nocheck), as Debian allows only where that changes
 # no package: they write nothing into it, and on one CPU they would take minutes. And
@@ -135,11 +131,19 @@ check_package() {
   elif [ -n "$unmet" ]; then
     skip_or_fail package "${unmet#dpkg-checkbuilddeps: error: }" || return 0
   fi
+  # All of reprotest's variations but user_group, which needs a second account on the machine
+  # to build as; this script adds none. Root changes the host name through sudo in a UTS
+  # namespace: reprotest's other way, a user namespace, cannot be made in a chroot.
+  local variations=+all,-user_group
+  if [ "$(id -u)" -eq 0 ]; then
+    require package sudo || return 0
+    variations+=,domain_host.use_sudo=1
+  fi
   make_taskset "$work/bin"
-  echo "== reprotest: building the source package twice, the second under $VARIATIONS" >&2
+  echo "== reprotest: building the source package twice, the second under $variations" >&2
   local status=0
   (cd "$work/package" && PATH=$work/bin:$PATH reprotest --verbosity 1 \
-    --store-dir "$work/reprotest" --variations="$VARIATIONS" \
+    --store-dir "$work/reprotest" --variations="$variations" \
     --auto-preset-expr "_.set.build_command('$BUILD_COMMAND')" ovalith -- null) \
     >"$work/reprotest.log" 2>&1 || status=$?
   # reprotest: 1 where the builds differ (its log ends with diffoscope's account), 125 where a
