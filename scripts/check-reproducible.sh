@@ -132,12 +132,13 @@ check_package() {
     skip_or_fail package "${unmet#dpkg-checkbuilddeps: error: }" || return 0
   fi
   # All of reprotest's variations but user_group, which needs a second account on the machine
-  # to build as; this script adds none. Root changes the host name through sudo in a UTS
-  # namespace: reprotest's other way, a user namespace, cannot be made in a chroot.
+  # to build as; this script adds none. domain_host changes the host name in a user namespace,
+  # which cannot be made in a chroot; its other way, through sudo, passes sudo an option (-h)
+  # that sudo 1.9 refuses.
   local variations=+all,-user_group
-  if [ "$(id -u)" -eq 0 ]; then
-    require package sudo || return 0
-    variations+=,domain_host.use_sudo=1
+  if ! unshare -r --uts true 2>/dev/null; then
+    variations+=,-domain_host
+    echo "== reprotest keeps the host name: no user namespace can be made here" >&2
   fi
   make_taskset "$work/bin"
   echo "== reprotest: building the source package twice, the second under $variations" >&2
