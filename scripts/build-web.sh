@@ -12,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+use_commit_time
 install_missing_packages "${WEB_PACKAGES[@]}"
 # emcc's JavaScript tools load acorn and the like from Debian's node modules, where a node that
 # is not Debian's own does not look by itself.

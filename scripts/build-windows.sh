@@ -12,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+use_commit_time
 install_missing_packages "${WINDOWS_PACKAGES[@]}"
 
 toolchain=$PWD/cmake/mingw-w64-x86_64.cmake

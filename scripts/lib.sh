@@ -203,6 +203,16 @@ fail_with_log() {
   exit "$status"
 }
 
+# Exports SOURCE_DATE_EPOCH, where it is not set, as the last commit's time: the time that
+# MinGW's linker writes into the Windows program's header (and that any tool honouring it
+# writes), the same in every build of one commit. Outside a git clone it is left unset.
+use_commit_time() {
+  local epoch
+  [ -z "${SOURCE_DATE_EPOCH:-}" ] || return 0
+  epoch=$(git log -1 --format=%ct 2>/dev/null) || return 0
+  export SOURCE_DATE_EPOCH=$epoch
+}
+
 # static_sdl DIR PLATFORM ESTIMATE COMPILER CONFIGURE...: SDL2 for a platform that Debian ships
 # no SDL2 for, built static from this Debian release's own libsdl2 source package (or stable's,
 # where this release's cannot be had) with SDL2's own CMake build, configured by the command
