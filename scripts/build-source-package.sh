@@ -24,8 +24,7 @@ install_missing_packages mmdebstrap dpkg-dev git
 git diff --quiet HEAD ||
   echo "note: this builds the committed HEAD, not the changes in the tree" >&2
 
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-export SOURCE_DATE_EPOCH
+use_commit_time
 version=$(dpkg-parsechangelog -S Version)
 out="$PWD/build/debian/$suite-$arch"
 work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith-deb.XXXXXX")
