@@ -86,8 +86,8 @@ TEST_P(LostServer, EndsTheProgramWithoutAHang) {
     inXlibExit.clear();
     Try(inXlibExit);
     if (inXlibExit.empty()) return;
-    std::cerr << shownOn->name << " hung in Xlib's exit in " << inXlibExit
-              << ", not the program; " << (tried < kTries ? "trying again\n" : "giving up\n");
+    std::cerr << shownOn->name << " hung in Xlib's exit in " << inXlibExit << ", not the program; "
+              << (tried < kTries ? "trying again\n" : "giving up\n");
     program = CChild();
     display->Stop();
   }
