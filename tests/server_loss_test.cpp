@@ -58,9 +58,10 @@ void LostServer::Try(std::string& inXlibExit) {
   }
   if (!AwaitEnd()) {
     if (loss.kind.exitCanHangInXlib) inXlibExit = ThreadInXlibExit(program.pid);
-    ASSERT_FALSE(inXlibExit.empty())
-        << "after its server died: " << Seen()
-        << (loss.kind.exitCanHangInXlib ? "; no thread is inside Xlib's exit" : "");
+    if (inXlibExit.empty()) {
+      FAIL() << "after its server died: " << Seen()
+             << (loss.kind.exitCanHangInXlib ? "; no thread is inside Xlib's exit" : "");
+    }
     return;
   }
   const std::string status = program.Outcome();
