@@ -1,7 +1,11 @@
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -9,6 +13,10 @@
 #include "support/display.h"
 #include "support/on_display.h"
 #include "support/trace.h"
+#include "support/unavailable.h"
+#include "support/wait.h"
+#include "support/xlib_exit.h"
+#include "support/xserver.h"
 
 namespace {
 
@@ -22,14 +30,21 @@ struct ServerLoss {
 
 void PrintTo(const ServerLoss& loss, std::ostream* out) { *out << loss.kind.name; }
 
-class LostServer : public OnDisplay, public ::testing::WithParamInterface<ServerLoss> {};
+// Where the kind's exit can hang in Xlib, the tries of a case that hangs there: past chance,
+// a hang in every one is no longer a matter of load.
+constexpr int kTries = 3;
+// Bounds a test child's start-up and its exit, each a few milliseconds.
+constexpr milliseconds kChildCeiling(60000);
 
-// The display server killed under the program, as a crash would: the program must not hang,
-// and prints nothing of its own, since no call into SDL2 reports a failure. On X11, and under
-// Wine on its X server, Xlib ends the process with status 1 and its own message on stderr. Where
-// SDL2 reports a lost Wayland compositor as a quit request, the program ends with status 0, as
-// after a close, and a loss during the trace ends it only once the trace is drawn.
-TEST_P(LostServer, EndsTheProgramWithoutAHang) {
+class LostServer : public OnDisplay, public ::testing::WithParamInterface<ServerLoss> {
+ protected:
+  // One try of the case, from the start. Where the program is still running after the wait
+  // gave up, with a thread inside Xlib's exit on a kind whose exit can hang there, sets
+  // `inXlibExit` to that thread and records nothing: the hang is not the program's.
+  void Try(std::string& inXlibExit);
+};
+
+void LostServer::Try(std::string& inXlibExit) {
   const ServerLoss& loss = GetParam();
   Open(loss.kind);
   if (IsSkipped() || HasFatalFailure()) return;
@@ -41,7 +56,14 @@ TEST_P(LostServer, EndsTheProgramWithoutAHang) {
     ASSERT_EQ(AwaitFinishedTrace(), "");
     ASSERT_TRUE(display->KillServer());
   }
-  ASSERT_TRUE(AwaitEnd()) << "after its server died: " << Seen();
+  if (!AwaitEnd()) {
+    if (loss.kind.exitCanHangInXlib) inXlibExit = ThreadInXlibExit(program.pid);
+    if (inXlibExit.empty()) {
+      FAIL() << "after its server died: " << Seen()
+             << (loss.kind.exitCanHangInXlib ? "; no thread is inside Xlib's exit" : "");
+    }
+    return;
+  }
   const std::string status = program.Outcome();
   EXPECT_NE(std::find(loss.statuses.begin(), loss.statuses.end(), status), loss.statuses.end())
       << "ended with " << status;
@@ -49,6 +71,30 @@ TEST_P(LostServer, EndsTheProgramWithoutAHang) {
   if (status == "exit 0") {
     EXPECT_GT(display->Presents(), kTraceSegments) << "the trace was cut short";
   }
+}
+
+// The display server killed under the program, as a crash would: the program must not hang,
+// and prints nothing of its own, since no call into SDL2 reports a failure. On X11, and under
+// Wine on its X server, Xlib ends the process with status 1 and its own message on stderr. Under
+// Wine that exit is called in each of Wine's threads whose connection broke, and two at once can
+// deadlock, on no stack of the program's code: such a try is noted, ended with its display and
+// tried again, and only a hang there in every try ends the case, a failure under CI. Where
+// SDL2 reports a lost Wayland compositor as a quit request, the program ends with status 0, as
+// after a close, and a loss during the trace ends it only once the trace is drawn.
+TEST_P(LostServer, EndsTheProgramWithoutAHang) {
+  std::string inXlibExit;
+  for (int tried = 1; tried <= kTries; ++tried) {
+    inXlibExit.clear();
+    Try(inXlibExit);
+    if (inXlibExit.empty()) return;
+    std::cerr << shownOn->name << " hung in Xlib's exit in " << inXlibExit << ", not the program; "
+              << (tried < kTries ? "trying again\n" : "giving up\n");
+    program = CChild();
+    display->Stop();
+  }
+  OVALITH_UNAVAILABLE(std::string(shownOn->name) + " hung in Xlib's exit in each of " +
+                      std::to_string(kTries) + " tries, the last in " + inXlibExit +
+                      ", not the program");
 }
 
 // SDL2 2.26 reads a lost Wayland connection as a quit request. With SDL2 2.32 and with
@@ -98,6 +144,60 @@ INSTANTIATE_TEST_SUITE_P(Each, LostServer, ::testing::ValuesIn(ServerLosses()),
                            return std::string(param.param.kind.name) +
                                   (param.param.when == Moment::kDuringTrace ? "DuringTrace"
                                                                             : "DuringWait");
+                         });
+
+// A process that hangs in its exit handlers is seen inside Xlib's exit only when Xlib's I/O
+// error handler called that exit: each child opens the test's Xvfb, registers an exit handler
+// that says so and never returns, and calls exit itself or waits for an event until the server
+// is killed.
+struct HungExit {
+  const char* name;
+  bool throughXlib;
+};
+
+void PrintTo(const HungExit& hang, std::ostream* out) { *out << hang.name; }
+
+class HangInExit : public ::testing::TestWithParam<HungExit> {};
+
+TEST_P(HangInExit, IsSeenInsideXlibOnlyWhenXlibCalledExit) {
+  RequireKind(XvfbKind());
+  if (IsSkipped() || HasFatalFailure()) return;
+  CXServer server;
+  ASSERT_TRUE(server.Start());
+  const std::string name = server.DisplayName();
+  const bool throughXlib = GetParam().throughXlib;
+  CChild child;
+  ASSERT_TRUE(child.Fork([&] {
+    Display* display = XOpenDisplay(name.c_str());
+    if (display == nullptr) return;
+    std::atexit([] {
+      write(STDOUT_FILENO, "exiting\n", 8);
+      for (;;) pause();
+    });
+    if (!throughXlib) std::exit(1);
+    dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);
+    write(STDOUT_FILENO, "open\n", 5);
+    XEvent event;
+    XNextEvent(display, &event);
+  }));
+  const auto awaitOutput = [&](const std::string& line) {
+    const auto printed = [&] { return child.output.find(line) != std::string::npos; };
+    PollUntilOrNoProgressFor(kChildCeiling, [&] { return !child.Running() || printed(); });
+    return printed();
+  };
+  if (throughXlib) {
+    ASSERT_TRUE(awaitOutput("open\n")) << child.output;
+    server.Kill();
+  }
+  ASSERT_TRUE(awaitOutput("exiting\n")) << child.output;
+  EXPECT_EQ(!ThreadInXlibExit(child.pid).empty(), throughXlib);
+}
+
+INSTANTIATE_TEST_SUITE_P(Xvfb, HangInExit,
+                         ::testing::Values(HungExit{"AfterXlibsIOError", true},
+                                           HungExit{"AfterItsOwnExit", false}),
+                         [](const ::testing::TestParamInfo<HungExit>& param) {
+                           return std::string(param.param.name);
                          });
 
 }  // namespace

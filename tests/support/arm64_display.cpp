@@ -23,6 +23,7 @@ CDisplayKind Arm64Kind() {
           /*receivesPosixSignals=*/true,
           /*countsPresents=*/true,
           /*killsServer=*/true,
+          /*exitCanHangInXlib=*/false,
           /*newLine=*/"\n",
           /*makeBrowser=*/nullptr};
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "support/wait.h"
 
@@ -47,12 +48,27 @@ char ProcessState(pid_t pid) {
 
 }  // namespace
 
-CChild::~CChild() {
+CChild::~CChild() { End(); }
+
+CChild& CChild::operator=(CChild&& other) noexcept {
+  End();
+  deathSignal = other.deathSignal;
+  runAs = other.runAs;
+  pid = std::exchange(other.pid, -1);
+  output = std::move(other.output);
+  outFd = std::exchange(other.outFd, -1);
+  reaped = other.reaped;
+  waitStatus = other.waitStatus;
+  return *this;
+}
+
+void CChild::End() {
   if (pid > 0 && !reaped) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
   if (outFd >= 0) close(outFd);
+  outFd = -1;
 }
 
 bool CChild::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env) {

@@ -19,6 +19,9 @@ class CChild {
   CChild() = default;
   CChild(const CChild&) = delete;
   CChild& operator=(const CChild&) = delete;
+  // Kills and reaps this child if it still runs, then takes `other`'s place: `program =
+  // CChild()` readies a member for another Start.
+  CChild& operator=(CChild&& other) noexcept;
   ~CChild();
 
   // Runs argv[0] (a path) with exactly the environment `env`.
@@ -58,6 +61,8 @@ class CChild {
   bool Reap(milliseconds drainCeiling);
   // Reads what the pipe holds now; true once it has ended.
   bool Drain();
+  // Kills the child if it has not been reaped, then reaps it and closes the pipe.
+  void End();
   int outFd = -1;
   bool reaped = false;
   int waitStatus = 0;  // meaningful only once reaped

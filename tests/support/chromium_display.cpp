@@ -20,6 +20,7 @@ CDisplayKind ChromiumKind() {
           /*receivesPosixSignals=*/false,
           /*countsPresents=*/true,
           /*killsServer=*/false,
+          /*exitCanHangInXlib=*/false,
           /*newLine=*/"\n",
           [] { return std::unique_ptr<CBrowserDisplay>(std::make_unique<CChromiumDisplay>()); }};
 }

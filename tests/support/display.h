@@ -59,6 +59,9 @@ struct CDisplayKind {
   bool countsPresents;
   // Whether KillServer() can take the server away alone.
   bool killsServer;
+  // Whether the program's exit after its X server died can hang in Xlib, on none of the
+  // program's code: under Wine two threads call Xlib's exit(1) at once and can deadlock in it.
+  bool exitCanHangInXlib;
   // How the program's standard output ends a line here.
   const char* newLine;
   // For the page's own tests: the display made as the browser it is; null for other kinds.

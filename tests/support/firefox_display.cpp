@@ -40,6 +40,7 @@ CDisplayKind FirefoxKind() {
           /*receivesPosixSignals=*/false,
           /*countsPresents=*/true,
           /*killsServer=*/false,
+          /*exitCanHangInXlib=*/false,
           /*newLine=*/"\n",
           [] { return std::unique_ptr<CBrowserDisplay>(std::make_unique<CFirefoxDisplay>()); }};
 }

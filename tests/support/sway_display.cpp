@@ -283,6 +283,7 @@ CDisplayKind SwayKind() {
           /*receivesPosixSignals=*/true,
           /*countsPresents=*/true,
           /*killsServer=*/true,
+          /*exitCanHangInXlib=*/false,
           /*newLine=*/"\n",
           /*makeBrowser=*/nullptr};
 }

@@ -242,6 +242,7 @@ CDisplayKind WineKind() {
           /*receivesPosixSignals=*/false,
           /*countsPresents=*/false,
           /*killsServer=*/true,
+          /*exitCanHangInXlib=*/true,
           /*newLine=*/"\r\n",
           /*makeBrowser=*/nullptr};
 }

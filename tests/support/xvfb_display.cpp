@@ -55,6 +55,7 @@ CDisplayKind XvfbKind() {
           /*receivesPosixSignals=*/true,
           /*countsPresents=*/true,
           /*killsServer=*/true,
+          /*exitCanHangInXlib=*/false,
           /*newLine=*/"\n",
           /*makeBrowser=*/nullptr};
 }
