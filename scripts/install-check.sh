@@ -13,6 +13,7 @@ if [ "${CI:-}" != true ] || [ "$(id -u)" -ne 0 ]; then
 fi
 package=$(realpath "$1")
 work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -39,7 +40,7 @@ done
 start_xvfb
 ovalith >"$work/stdout" 2>"$work/stderr" &
 program=$!
-trap 'kill "$program" "$XVFB_PID" 2>/dev/null || true' EXIT
+trap 'kill "$program" "$XVFB_PID" 2>/dev/null || true; wait; rm -rf "$work"' EXIT
 await_window
 # The trace takes about 7.5 s; the ceiling is there for a machine many times slower.
 started=$SECONDS

@@ -48,6 +48,12 @@ package=$(echo build/package/ovalith_*_"$arch".deb)
 [ -f "$package" ] || { echo "cpack made no $arch package" >&2; exit 1; }
 
 if [ "$lintian" = true ]; then
-  lintian --info --display-info --pedantic --fail-on error,warning "$package"
+  # Lintian leaves a database file in TMPDIR; this one is its own, and goes after it.
+  lintian_tmp=$(mktemp -d)
+  status=0
+  TMPDIR=$lintian_tmp lintian --info --display-info --pedantic --fail-on error,warning \
+    "$package" || status=$?
+  rm -rf "$lintian_tmp"
+  [ "$status" -eq 0 ] || exit "$status"
 fi
 echo "wrote $package"

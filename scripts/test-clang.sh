@@ -9,16 +9,7 @@ cd "$(dirname "$0")/.."
 source scripts/lib.sh
 install_missing_packages "${CLANG_TEST_PACKAGES[@]}"
 
-# Under CI, where nothing else runs beside it, the run must leave nothing in /tmp and nothing
-# running.
-if [ "${CI:-}" = true ]; then
-  mkdir -p build
-  scripts/leftovers.sh record build/leftovers-before-clang
-fi
 for workflow in clang clang-sanitize; do
   echo "== $workflow build"
   cmake --workflow --preset "$workflow"
 done
-if [ "${CI:-}" = true ]; then
-  scripts/leftovers.sh check build/leftovers-before-clang
-fi

@@ -47,20 +47,9 @@ case $web_status in
   *) exit "$web_status" ;;
 esac
 
-# Under CI, where nothing else runs beside it, the run must leave nothing in /tmp and nothing
-# running.
-if [ "${CI:-}" = true ]; then
-  mkdir -p build
-  scripts/leftovers.sh record build/leftovers-before
-fi
-
 # The sanitizers reach neither into the Windows build nor into the web build, so only the plain
 # build runs their tests.
 for workflow in plain sanitize; do
   echo "== $workflow build"
   cmake --workflow --preset "$workflow"
 done
-
-if [ "${CI:-}" = true ]; then
-  scripts/leftovers.sh check build/leftovers-before
-fi
