@@ -4,10 +4,12 @@
 # harms nothing: scripts/build-arm64.sh cross-builds the program and its tests, `ctest --preset
 # arm64` runs them under qemu-user (the unit tests, and the window tests on the arm64 program on
 # an Xvfb of their own), and scripts/package.sh builds the arm64 package, which lintian must find
-# nothing to warn about. Usage: scripts/check-arm64.sh [bookworm|trixie]
+# nothing to warn about. The root holds the packages these install from the start. Usage:
+# scripts/check-arm64.sh [bookworm|trixie]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 suite=${1:-bookworm}
 git diff --quiet HEAD || echo "note: this checks the committed HEAD, not the changes in the tree" >&2
-scripts/debian-root.sh "$suite" \
+scripts/debian-root.sh --with "${ARM64_TEST_PACKAGES[*]} dpkg-dev file lintian" "$suite" \
   'scripts/build-arm64.sh && ctest --preset arm64 && scripts/package.sh --arch arm64 --lintian'
