@@ -76,12 +76,13 @@ fi
 mapfile -t proxies < <(apt-config dump --format '%f "%v";%n' | grep -i '^Acquire::[a-z]*::Proxy')
 
 release=$(mktemp)
-trap 'rm -f "$release"' EXIT
 if ! /usr/lib/apt/apt-helper download-file "$uri/dists/$suite/Release" "$release" >/dev/null; then
+  rm -f "$release"
   echo "could not read $uri/dists/$suite/Release" >&2
   exit 1
 fi
 day=$(date -u -d "$(sed -n 's/^Date: //p' "$release")" +%Y%m%d)
+rm -f "$release"
 architectures=$(dpkg --print-architecture)
 [[ " ${packages[*]} " != *":arm64 "* ]] || architectures+=,arm64
 # Everything that goes into a root but the day: a change to any of it makes another root.
@@ -147,11 +148,11 @@ flock "$run_lock"
 mkdir "$run/changes" "$run/work" "$run/root"
 
 echo "== in a fresh $suite root: $command_line" >&2
-started=$(date +%s)
-status=0
-unshare --mount --pid --fork --kill-child -- bash -c '
+# This script becomes the namespaces' parent, so that killing it ends every process of the root.
+exec unshare --mount --pid --fork --kill-child -- bash -c '
   set -e
-  pristine=$1 run=$2 archive=$3 sdl_cache=$4 share=$5 command_line=$6
+  suite=$1 pristine=$2 run=$3 archive=$4 sdl_cache=$5 share=$6 command_line=$7
+  started=$(date +%s)
   root=$run/root
   mount -t overlay overlay \
     -o "lowerdir=$pristine,upperdir=$run/changes,workdir=$run/work" "$root"
@@ -171,12 +172,14 @@ unshare --mount --pid --fork --kill-child -- bash -c '
   fi
   cp /etc/resolv.conf "$root/etc/resolv.conf"
   git clone --quiet "$PWD" "$root/src/ovalith"
-  exec chroot "$root" /usr/bin/env -i \
+  status=0
+  chroot "$root" /usr/bin/env -i \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
     CI=true NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt \
-    bash -c "cd /src/ovalith && scripts/isolated.sh bash -c \"\$1\"" _ "$command_line"
-' _ "$pristine" "$run" "$archive" "$sdl_cache" "${OVALITH_ROOT_SHARE:-}" "$command_line" ||
-  status=$?
-rm -rf --one-file-system "$run"
-echo "== $suite: exit $status after $(( $(date +%s) - started )) s" >&2
-exit "$status"
+    bash -c "cd /src/ovalith && scripts/isolated.sh bash -c \"\$1\"" _ "$command_line" ||
+    status=$?
+  umount --recursive --lazy "$root"
+  rm -rf --one-file-system "$run"
+  echo "== $suite: exit $status after $(($(date +%s) - started)) s" >&2
+  exit "$status"
+' _ "$suite" "$pristine" "$run" "$archive" "$sdl_cache" "${OVALITH_ROOT_SHARE:-}" "$command_line"
