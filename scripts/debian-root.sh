@@ -67,7 +67,8 @@ for run in "$runs"/*/; do
 done
 
 # The archive this machine's apt takes Debian from, and its proxy settings.
-uri=$(apt-get indextargets --format '$(LABEL) $(REPO_URI)' | awk '$1 == "Debian" { print $2; exit }')
+uri=$(apt-get indextargets --format '$(LABEL) $(REPO_URI)' |
+  awk '$1 == "Debian" { print $2; exit }')
 uri=${uri%/}
 if [ -z "$uri" ]; then
   echo "apt has no Debian archive among its sources to make a root from; run apt-get update" >&2
@@ -100,7 +101,9 @@ options=(--mode=root --variant=minbase --format=directory --architectures="$arch
   # to find its SDL2 source.
   --skip=cleanup/apt/lists)
 for proxy in "${proxies[@]}"; do options+=(--aptopt="$proxy"); done
-[ ${#packages[@]} -eq 0 ] || options+=(--include="$(printf '%s\n' "${packages[@]}" | sort -u | paste -sd ,)")
+if [ ${#packages[@]} -gt 0 ]; then
+  options+=(--include="$(printf '%s\n' "${packages[@]}" | sort -u | paste -sd ,)")
+fi
 key=$( (printf '%s\n' "$uri" "${options[@]}"; cat /usr/local/share/ca-certificates/* 2>/dev/null) |
   sha256sum | cut -c 1-12)
 pristine=$cache/$suite-$day-$key
@@ -111,24 +114,26 @@ exec {pristine_lock}>"$pristine.lock"
 [ -d "$pristine" ] || flock "$pristine_lock"
 if [ ! -d "$pristine" ]; then
   echo "== making a pristine $suite root${packages:+ with ${packages[*]}}" >&2
-  staging=$(mktemp -d "$cache/.$suite.XXXXXX")
+  # A run killed while it made this one left the last attempt.
+  staging=$pristine.making
+  rm -rf --one-file-system "$staging"
+  mkdir "$staging"
   # The certificate authorities this machine adds to Debian's (a network that inspects TLS
   # brings its own) go in before ca-certificates does: inside, the registries' HTTPS is then
   # trusted as here. Node, which keeps a list of its own, is pointed at the system's below.
-  if ! flock "$archive/lock" mmdebstrap "${options[@]}" --skip=download/empty \
-    --skip=essential/unlink \
-    --setup-hook="mkdir -p \"\$1/var/cache/apt/archives\" && mount --bind '$archive' \"\$1/var/cache/apt/archives\"" \
-    --setup-hook='mkdir -p "$1/usr/local/share/ca-certificates"' \
-    --setup-hook='cp -R /usr/local/share/ca-certificates/. "$1/usr/local/share/ca-certificates/"' \
+  # mmdebstrap's mounts live in a namespace of its own, and go with it however it ends.
+  if ! flock "$archive/lock" unshare --mount mmdebstrap "${options[@]}" \
+    --skip=download/empty --skip=essential/unlink \
+    --setup-hook='mkdir -p "$1/var/cache/apt/archives" "$1/usr/local/share/ca-certificates"' \
+    --setup-hook="mount --bind '$archive' \"\$1/var/cache/apt/archives\"" \
+    --setup-hook='[ ! -d /usr/local/share/ca-certificates ] ||
+      cp -R /usr/local/share/ca-certificates/. "$1/usr/local/share/ca-certificates/"' \
     --customize-hook='umount "$1/var/cache/apt/archives"' \
     "$suite" "$staging" "deb $uri $suite main" >&2; then
     rm -rf --one-file-system "$staging"
     echo "mmdebstrap could not make the $suite root" >&2
     exit 1
   fi
-  # mktemp made it 0700: no user but root could reach a file, and apt's _apt and man-db's man
-  # would fail where a real system lets them through.
-  chmod 755 "$staging"
   mv -T "$staging" "$pristine"
 fi
 flock -s "$pristine_lock"
@@ -139,7 +144,8 @@ fi
 # Opening a root's lock for its use, above, marks the time; roots that no run has used for a
 # day and that none holds now go.
 while read -r old; do
-  (flock -n 9 && rm -rf --one-file-system "${old%.lock}" "$old") 9<"$old" || true
+  (flock -n 9 && rm -rf --one-file-system "${old%.lock}" "${old%.lock}.making" "$old") 9<"$old" ||
+    true
 done < <(find "$cache" -maxdepth 1 -name '*.lock' -mmin +1440)
 
 run=$(mktemp -d "$runs/$suite.XXXXXX")
