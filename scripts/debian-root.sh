@@ -28,6 +28,7 @@
 # any suite removes every one whose lock nobody holds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+arguments=$*
 
 packages=()
 if [ "${1:-}" = --with ]; then
@@ -48,7 +49,7 @@ command_line=${*:-scripts/test.sh}
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "Making and entering a Debian root needs root. Run:" >&2
-  echo "  sudo $0 $suite $command_line" >&2
+  echo "  sudo $0 $arguments" >&2
   exit 1
 fi
 source scripts/lib.sh
