@@ -17,8 +17,11 @@
 # it. The suite's packages are downloaded once, into OVALITH_ROOT_CACHE/apt/SUITE, which is the
 # apt archive of every root of that suite; since apt fails where another apt holds it, mmdebstrap
 # and each root's apt-get take turns on a lock. SDL2 builds are kept in OVALITH_SDL_CACHE
-# (default /var/cache/ovalith/sdl), mounted at the same place inside. OVALITH_ROOT_SHARE=DIR, if
-# set, is mounted at /share inside, read and write: the one way for files to pass in or out.
+# (default /var/cache/ovalith/sdl), mounted at the same place inside; so is the cache that
+# Emscripten run as root fills with its libraries on first use (minutes on two cores), kept in
+# OVALITH_ROOT_CACHE/emscripten/SUITE: Emscripten locks it, and clears it when its version
+# changes. OVALITH_ROOT_SHARE=DIR, if set, is mounted at /share inside, read and write: the one
+# way for files to pass in or out.
 # Inside, `unshare --net COMMAND` runs a command with no network.
 #
 # The command runs under scripts/isolated.sh: its own processes, its own /tmp, and a check that
@@ -59,7 +62,8 @@ cache=${OVALITH_ROOT_CACHE:-/var/cache/ovalith/roots}
 runs=${OVALITH_ROOT_RUNS:-/var/tmp/ovalith-roots}
 sdl_cache=${OVALITH_SDL_CACHE:-/var/cache/ovalith/sdl}
 archive=$cache/apt/$suite
-mkdir -p "$cache" "$archive/partial" "$runs" "$sdl_cache"
+emscripten_cache=$cache/emscripten/$suite
+mkdir -p "$cache" "$archive/partial" "$runs" "$sdl_cache" "$emscripten_cache"
 
 # The leftovers of runs killed outright: no run holds their locks.
 for run in "$runs"/*/; do
@@ -158,7 +162,8 @@ echo "== in a fresh $suite root: $command_line" >&2
 # This script becomes the namespaces' parent, so that killing it ends every process of the root.
 exec unshare --mount --pid --fork --kill-child -- bash -c '
   set -e
-  suite=$1 pristine=$2 run=$3 archive=$4 sdl_cache=$5 share=$6 command_line=$7
+  suite=$1 pristine=$2 run=$3 archive=$4 sdl_cache=$5 emscripten_cache=$6 share=$7
+  command_line=$8
   started=$(date +%s)
   root=$run/root
   mount -t overlay overlay \
@@ -171,8 +176,9 @@ exec unshare --mount --pid --fork --kill-child -- bash -c '
   printf "#!/bin/sh\nexec flock /var/cache/apt/archives/lock /usr/bin/apt-get \"\$@\"\n" \
     >"$root/usr/local/sbin/apt-get"
   chmod 755 "$root/usr/local/sbin/apt-get"
-  mkdir -p "$root/var/cache/ovalith/sdl"
+  mkdir -p "$root/var/cache/ovalith/sdl" "$root/var/cache/emscripten"
   mount --bind "$sdl_cache" "$root/var/cache/ovalith/sdl"
+  mount --bind "$emscripten_cache" "$root/var/cache/emscripten"
   if [ -n "$share" ]; then
     mkdir -p "$root/share"
     mount --bind "$share" "$root/share"
@@ -189,4 +195,5 @@ exec unshare --mount --pid --fork --kill-child -- bash -c '
   rm -rf --one-file-system "$run"
   echo "== $suite: exit $status after $(($(date +%s) - started)) s" >&2
   exit "$status"
-' _ "$suite" "$pristine" "$run" "$archive" "$sdl_cache" "${OVALITH_ROOT_SHARE:-}" "$command_line"
+' _ "$suite" "$pristine" "$run" "$archive" "$sdl_cache" "$emscripten_cache" \
+  "${OVALITH_ROOT_SHARE:-}" "$command_line"
