@@ -1,105 +1,199 @@
 #!/usr/bin/env bash
-# Runs a command in a fresh minimal Debian root (debootstrap --variant=minbase) on a clean clone
-# of this repository's committed HEAD, as root, with CI=true and no display: what a new machine
-# of that release sees. By default the command is the README's test command.
+# Runs a command in a fresh Debian root on a clean clone of this repository's committed HEAD
+# (at /src/ovalith), as root, with CI=true and no display: what a new machine of that release
+# sees. By default the command is the README's test command.
 #
-# Usage: scripts/debian-root.sh SUITE [COMMAND...]
-#   SUITE: bookworm (12), trixie (13) or sid (unstable); the numbers work too.
+# Usage: scripts/debian-root.sh [--with 'PACKAGE...'] SUITE [COMMAND...]
+#   SUITE: bookworm (12), trixie (13) or sid (unstable).
+#   --with: packages the fresh root holds already, as apt-get would have installed them there (a
+#     name ending in :arm64 adds dpkg's arm64 architecture). Without it the root is Debian's
+#     minimal one and the command installs what it needs.
 #
-# The pristine root is kept as a tarball in OVALITH_ROOT_CACHE (default
-# /var/cache/ovalith/roots), named by the date of the suite's Release file, and made again once
-# the archive publishes a newer one; each run unpacks a new copy, so nothing carries over between
-# runs but the SDL2 builds for Windows and the web, which are kept by their versions in
-# OVALITH_SDL_CACHE (default /var/cache/ovalith/sdl) and mounted at the same place inside.
-# Every process started inside lives in a PID namespace of its own and ends with the command.
-# OVALITH_ROOT_SHARE=DIR, if set, is mounted at /share inside, read and write: the one way for
-# files to pass in or out.
+# mmdebstrap makes each pristine root once, from the archive that this machine's apt takes
+# Debian from (its first source labelled Debian) and through this machine's apt proxy if it has
+# one, and keeps it in OVALITH_ROOT_CACHE (default /var/cache/ovalith/roots), named by the suite,
+# the day of the suite's Release file and what went in; a newer day makes it again, and a root
+# that no run used for a day goes. A run sees it through an overlay, and so changes nothing of
+# it. The suite's packages are downloaded once, into OVALITH_ROOT_CACHE/apt/SUITE, which is the
+# apt archive of every root of that suite; since apt fails where another apt holds it, mmdebstrap
+# and each root's apt-get take turns on a lock. SDL2 builds are kept in OVALITH_SDL_CACHE
+# (default /var/cache/ovalith/sdl), mounted at the same place inside; so is the cache that
+# Emscripten run as root fills with its libraries on first use (minutes on two cores), kept in
+# OVALITH_ROOT_CACHE/emscripten/SUITE: Emscripten locks it, and clears it when its version
+# changes. OVALITH_ROOT_SHARE=DIR, if set, is mounted at /share inside, read and write: the one
+# way for files to pass in or out.
+# Inside, `unshare --net COMMAND` runs a command with no network.
+#
+# The command runs under scripts/isolated.sh: its own processes, its own /tmp, and a check that
+# it left nothing. Its changes to the root go to a directory of OVALITH_ROOT_RUNS (default
+# /var/tmp/ovalith-roots) that it holds a lock on, its mounts to a mount namespace of its own,
+# which ends with it. A run killed outright (SIGKILL) leaves that directory, and the next run of
+# any suite removes every one whose lock nobody holds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib.sh
+arguments=$*
 
+packages=()
+if [ "${1:-}" = --with ]; then
+  read -r -a packages <<<"${2:-}"
+  shift 2
+fi
 case "${1:-}" in
   12 | bookworm) suite=bookworm ;;
   13 | trixie) suite=trixie ;;
   unstable | sid) suite=sid ;;
-  *) echo "usage: scripts/debian-root.sh bookworm|trixie|sid [COMMAND...]" >&2; exit 2 ;;
+  *)
+    echo "usage: scripts/debian-root.sh [--with 'PACKAGE...'] bookworm|trixie|sid [COMMAND...]" >&2
+    exit 2
+    ;;
 esac
 shift
 command_line=${*:-scripts/test.sh}
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "Making and entering a Debian root needs root. Run:" >&2
-  echo "  sudo $0 $suite $command_line" >&2
+  echo "  sudo $0 $arguments" >&2
   exit 1
 fi
-install_missing_packages debootstrap git util-linux wget
+source scripts/lib.sh
+install_missing_packages mmdebstrap git util-linux
 
 cache=${OVALITH_ROOT_CACHE:-/var/cache/ovalith/roots}
+runs=${OVALITH_ROOT_RUNS:-/var/tmp/ovalith-roots}
 sdl_cache=${OVALITH_SDL_CACHE:-/var/cache/ovalith/sdl}
-mirror=${OVALITH_DEBIAN_MIRROR:-http://deb.debian.org/debian}
-published=$(wget -qO- "$mirror/dists/$suite/Release" | sed -n 's/^Date: //p') || true
-if [ -z "$published" ]; then
-  echo "could not read the date of $mirror/dists/$suite/Release" >&2
+archive=$cache/apt/$suite
+emscripten_cache=$cache/emscripten/$suite
+mkdir -p "$cache" "$archive/partial" "$runs" "$sdl_cache" "$emscripten_cache"
+
+# The leftovers of runs killed outright: no run holds their locks.
+for run in "$runs"/*/; do
+  [ -e "$run/lock" ] || continue
+  (flock -n 9 && rm -rf --one-file-system "$run") 9<"$run/lock" || true
+done
+
+# The archive this machine's apt takes Debian from, and its proxy settings.
+uri=$(apt-get indextargets --format '$(LABEL) $(REPO_URI)' |
+  awk '$1 == "Debian" { print $2; exit }')
+uri=${uri%/}
+if [ -z "$uri" ]; then
+  echo "apt has no Debian archive among its sources to make a root from; run apt-get update" >&2
   exit 1
 fi
-pristine="$cache/$suite-$(date -u -d "$published" +%Y%m%dT%H%M%SZ).tar"
-mkdir -p "$cache" "$sdl_cache"
-if [ ! -s "$pristine" ]; then
-  echo "== making a pristine $suite root" >&2
-  staging=$(mktemp -d "$cache/$suite.XXXXXX")
-  debootstrap --variant=minbase "$suite" "$staging" "$mirror" >&2
-  # The archive copy can serve a Release file past its Valid-Until date; this root is a
-  # throwaway, so it may accept one. The project's own install steps never set this.
-  echo 'Acquire::Check-Valid-Until "false";' >"$staging/etc/apt/apt.conf.d/99ovalith-root"
-  tar -C "$staging" -cf "$pristine.part" .
-  mv "$pristine.part" "$pristine"
-  rm -rf "$staging"
-fi
-# Opened before the older roots go, so that a run side by side that made a newer one can remove
-# this one without harm.
-exec 3<"$pristine"
-find "$cache" -maxdepth 1 -name "$suite*.tar" ! -name "$(basename "$pristine")" -mmin +60 -delete
+mapfile -t proxies < <(apt-config dump --format '%f "%v";%n' | grep -i '^Acquire::[a-z]*::Proxy')
 
-root=$(mktemp -d "${TMPDIR:-/tmp}/ovalith-$suite.XXXXXX")
-trap 'rm -rf --one-file-system "$root"' EXIT
-tar -C "$root" -xf - <&3
-exec 3<&-
-# mktemp made the staging directory, and so the root itself, 0700: no user but root could reach
-# a file, and apt's _apt and man-db's man would fail where a real system lets them through.
-chmod 755 "$root"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-# The certificate authorities this machine adds to Debian's (a network that inspects TLS brings
-# its own): once ca-certificates is installed inside, the registries' HTTPS is trusted there as
-# here. Node, which keeps a list of its own, is pointed at the system's.
-if [ -d /usr/local/share/ca-certificates ]; then
-  mkdir -p "$root/usr/local/share/ca-certificates"
-  cp -R /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+release=$(mktemp)
+if ! /usr/lib/apt/apt-helper download-file "$uri/dists/$suite/Release" "$release" >/dev/null; then
+  rm -f "$release"
+  echo "could not read $uri/dists/$suite/Release" >&2
+  exit 1
 fi
-git clone --quiet "$PWD" "$root/src/ovalith"
+day=$(date -u -d "$(sed -n 's/^Date: //p' "$release")" +%Y%m%d)
+rm -f "$release"
+architectures=$(dpkg --print-architecture)
+[[ " ${packages[*]} " != *":arm64 "* ]] || architectures+=,arm64
+# Everything that goes into a root but the day: a change to any of it makes another root.
+options=(--mode=root --variant=minbase --format=directory --architectures="$architectures"
+  # The archive copy can serve a Release file past its Valid-Until date; a root is a
+  # throwaway, so it may accept one. The project's own install steps never set this.
+  --aptopt='Acquire::Check-Valid-Until "false"'
+  # Debian's default, which mmdebstrap's roots otherwise turn off.
+  --aptopt='APT::Install-Recommends "true"'
+  # The package lists without their translations: fewer files to fetch.
+  --aptopt='Acquire::Languages "none"'
+  # A throwaway root has no use for dpkg's syncs, which cost minutes on a loaded machine.
+  --dpkgopt=force-unsafe-io
+  # The package lists stay, as on a machine whose packages apt installed: the suite reads them
+  # to find its SDL2 source.
+  --skip=cleanup/apt/lists)
+for proxy in "${proxies[@]}"; do options+=(--aptopt="$proxy"); done
+if [ ${#packages[@]} -gt 0 ]; then
+  options+=(--include="$(printf '%s\n' "${packages[@]}" | sort -u | paste -sd ,)")
+fi
+key=$( (printf '%s\n' "$uri" "${options[@]}"; cat /usr/local/share/ca-certificates/* 2>/dev/null) |
+  sha256sum | cut -c 1-12)
+pristine=$cache/$suite-$day-$key
+
+# Made under the lock of its name, so that runs side by side make it once. It is used under the
+# same lock, shared, which keeps a run side by side from removing it.
+exec {pristine_lock}>"$pristine.lock"
+[ -d "$pristine" ] || flock "$pristine_lock"
+if [ ! -d "$pristine" ]; then
+  echo "== making a pristine $suite root${packages:+ with ${packages[*]}}" >&2
+  # A run killed while it made this one left the last attempt.
+  staging=$pristine.making
+  rm -rf --one-file-system "$staging"
+  mkdir "$staging"
+  # The certificate authorities this machine adds to Debian's (a network that inspects TLS
+  # brings its own) go in before ca-certificates does: inside, the registries' HTTPS is then
+  # trusted as here. Node, which keeps a list of its own, is pointed at the system's below.
+  # mmdebstrap's mounts live in a namespace of its own, and go with it however it ends.
+  if ! flock "$archive/lock" unshare --mount mmdebstrap "${options[@]}" \
+    --skip=download/empty --skip=essential/unlink \
+    --setup-hook='mkdir -p "$1/var/cache/apt/archives" "$1/usr/local/share/ca-certificates"' \
+    --setup-hook="mount --bind '$archive' \"\$1/var/cache/apt/archives\"" \
+    --setup-hook='[ ! -d /usr/local/share/ca-certificates ] ||
+      cp -R /usr/local/share/ca-certificates/. "$1/usr/local/share/ca-certificates/"' \
+    --customize-hook='umount "$1/var/cache/apt/archives"' \
+    "$suite" "$staging" "deb $uri $suite main" >&2; then
+    rm -rf --one-file-system "$staging"
+    echo "mmdebstrap could not make the $suite root" >&2
+    exit 1
+  fi
+  mv -T "$staging" "$pristine"
+fi
+flock -s "$pristine_lock"
+if [ ! -d "$pristine" ]; then
+  echo "$pristine was removed while this run made ready to use it; try again" >&2
+  exit 1
+fi
+# Opening a root's lock for its use, above, marks the time; roots that no run has used for a
+# day and that none holds now go.
+while read -r old; do
+  (flock -n 9 && rm -rf --one-file-system "${old%.lock}" "${old%.lock}.making" "$old") 9<"$old" ||
+    true
+done < <(find "$cache" -maxdepth 1 -name '*.lock' -mmin +1440)
+
+run=$(mktemp -d "$runs/$suite.XXXXXX")
+exec {run_lock}>"$run/lock"
+flock "$run_lock"
+mkdir "$run/changes" "$run/work" "$run/root"
 
 echo "== in a fresh $suite root: $command_line" >&2
-started=$(date +%s)
-status=0
-unshare --mount --pid --fork --kill-child -- bash -c '
+# This script becomes the namespaces' parent, so that killing it ends every process of the root.
+exec unshare --mount --pid --fork --kill-child -- bash -c '
   set -e
-  root=$1
-  shift
-  mount --make-rprivate /
+  suite=$1 pristine=$2 run=$3 archive=$4 sdl_cache=$5 emscripten_cache=$6 share=$7
+  command_line=$8
+  started=$(date +%s)
+  root=$run/root
+  mount -t overlay overlay \
+    -o "lowerdir=$pristine,upperdir=$run/changes,workdir=$run/work" "$root"
   mount -t proc proc "$root/proc"
   mount -t sysfs sys "$root/sys"
   mount --rbind /dev "$root/dev"
-  mount -t tmpfs tmpfs "$root/dev/shm"
-  mount -t tmpfs tmpfs "$root/tmp"
-  chmod 1777 "$root/tmp"
-  mkdir -p "$root/var/cache/ovalith/sdl"
-  mount --bind "$3" "$root/var/cache/ovalith/sdl"
-  if [ -n "$2" ]; then
+  mount --bind "$archive" "$root/var/cache/apt/archives"
+  # apt-get fails at once where another holds the archive: here it waits its turn.
+  printf "#!/bin/sh\nexec flock /var/cache/apt/archives/lock /usr/bin/apt-get \"\$@\"\n" \
+    >"$root/usr/local/sbin/apt-get"
+  chmod 755 "$root/usr/local/sbin/apt-get"
+  mkdir -p "$root/var/cache/ovalith/sdl" "$root/var/cache/emscripten"
+  mount --bind "$sdl_cache" "$root/var/cache/ovalith/sdl"
+  mount --bind "$emscripten_cache" "$root/var/cache/emscripten"
+  if [ -n "$share" ]; then
     mkdir -p "$root/share"
-    mount --bind "$2" "$root/share"
+    mount --bind "$share" "$root/share"
   fi
-  exec chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root LANG=C.UTF-8 CI=true NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt \
-    bash -c "cd /src/ovalith && $1"
-' _ "$root" "$command_line" "${OVALITH_ROOT_SHARE:-}" "$sdl_cache" || status=$?
-echo "== $suite: exit $status after $(( $(date +%s) - started )) s" >&2
-exit "$status"
+  cp /etc/resolv.conf "$root/etc/resolv.conf"
+  git clone --quiet "$PWD" "$root/src/ovalith"
+  status=0
+  chroot "$root" /usr/bin/env -i \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+    CI=true NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt \
+    bash -c "cd /src/ovalith && scripts/isolated.sh bash -c \"\$1\"" _ "$command_line" ||
+    status=$?
+  umount --recursive --lazy "$root"
+  rm -rf --one-file-system "$run"
+  echo "== $suite: exit $status after $(($(date +%s) - started)) s" >&2
+  exit "$status"
+' _ "$suite" "$pristine" "$run" "$archive" "$sdl_cache" "$emscripten_cache" \
+  "${OVALITH_ROOT_SHARE:-}" "$command_line"

@@ -12,18 +12,6 @@ install_missing_packages "${CLANG_TEST_PACKAGES[@]}"
 check_cmake_version
 trap 'finish_run $?' EXIT
 
-# Under CI, where nothing else runs beside it, the run must leave nothing in /tmp and nothing
-# running.
-if [ "${CI:-}" = true ]; then
-  mkdir -p build
-  scripts/leftovers.sh record build/leftovers-before-clang
-fi
 run_workflow clang "a few seconds" "20 s on 13 cores, 1 min on 2" "2 min on 13 cores, 3 on 2"
 run_workflow clang-sanitize "a few seconds" "1 min on 13 cores, 3 on 2" "1 min on 2 to 13 cores"
-if [ "${CI:-}" = true ]; then
-  note "checking that the run left nothing behind (seconds; up to 4 min while another run's" \
-    "files and processes come and go)"
-  scripts/leftovers.sh check build/leftovers-before-clang ||
-    record_result leftovers failed "the run left files in /tmp or processes running (see above)"
-fi
 exit "$FAILED"

@@ -60,13 +60,6 @@ if [ -d build/web ]; then
   fi
 fi
 
-# Under CI, where nothing else runs beside it, the run must leave nothing in /tmp and nothing
-# running.
-if [ "${CI:-}" = true ]; then
-  mkdir -p build
-  scripts/leftovers.sh record build/leftovers-before
-fi
-
 browser_tests=()
 [ ${#left_out[@]} -eq 0 ] || browser_tests=(-LE "^($(IFS='|' && echo "${left_out[*]}"))$")
 
@@ -76,10 +69,4 @@ run_workflow plain "a few seconds" "20 s on 13 cores, 1 min on 2" "3 to 4 min on
   "${browser_tests[@]}"
 run_workflow sanitize "a few seconds" "1 min on 13 cores, 3 on 2" "1 min on 2 to 13 cores"
 
-if [ "${CI:-}" = true ]; then
-  note "checking that the run left nothing behind (seconds; up to 4 min while another run's" \
-    "files and processes come and go)"
-  scripts/leftovers.sh check build/leftovers-before ||
-    record_result leftovers failed "the run left files in /tmp or processes running (see above)"
-fi
 exit "$FAILED"
