@@ -17,6 +17,7 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 install_missing_packages autopkgtest mmdebstrap
+use_host_archive
 built="$PWD/build/debian/$suite-$arch"
 version=$(dpkg-parsechangelog -S Version)
 package="$built/ovalith_${version}_$arch.deb"
@@ -25,7 +26,8 @@ package="$built/ovalith_${version}_$arch.deb"
 root=$(mktemp -d "${TMPDIR:-/tmp}/ovalith-testbed.XXXXXX")
 trap 'rm -rf --one-file-system "$root"' EXIT
 echo "== a fresh $suite root for autopkgtest" >&2
-mmdebstrap --variant=apt --architectures="$arch" "$suite" "$root" >"$root.log" 2>&1 ||
+mmdebstrap --variant=apt --architectures="$arch" "${ROOT_PROXY_OPTIONS[@]}" "$suite" "$root" \
+  "deb $ROOT_ARCHIVE $suite main" >"$root.log" 2>&1 ||
   fail_with_log 1 "$root.log" "mmdebstrap could not make the $suite root"
 rm -f "$root.log"
 # mktemp made the root 0700, where no user but root could reach a file.

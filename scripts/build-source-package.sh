@@ -21,6 +21,7 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 install_missing_packages mmdebstrap dpkg-dev git
+use_host_archive
 git diff --quiet HEAD ||
   echo "note: this builds the committed HEAD, not the changes in the tree" >&2
 
@@ -74,7 +75,8 @@ mmdebstrap --variant=buildd --architectures="$architectures" "${include[@]}" \
   --customize-hook='chroot "$1" apt-get install --yes --no-install-recommends lintian >/dev/null' \
   --customize-hook="chroot --userspec=builder:builder \"\$1\" sh -c 'cd /build && $lint'" \
   --customize-hook="sync-out /build $out" \
-  "$suite" /dev/null >"$work/mmdebstrap.log" 2>&1 || status=$?
+  "${ROOT_PROXY_OPTIONS[@]}" "$suite" /dev/null "deb $ROOT_ARCHIVE $suite main" \
+  >"$work/mmdebstrap.log" 2>&1 || status=$?
 cp "$work/build.log" "$out/build.log" 2>/dev/null || true
 if [ "$status" -ne 0 ]; then
   tail -n 80 "$work/mmdebstrap.log" >&2

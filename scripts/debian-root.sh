@@ -71,16 +71,8 @@ for run in "$runs"/*/; do
   (flock -n 9 && rm -rf --one-file-system "$run") 9<"$run/lock" || true
 done
 
-# The archive this machine's apt takes Debian from, and its proxy settings.
-uri=$(apt-get indextargets --format '$(LABEL) $(REPO_URI)' |
-  awk '$1 == "Debian" { print $2; exit }')
-uri=${uri%/}
-if [ -z "$uri" ]; then
-  echo "apt has no Debian archive among its sources to make a root from; run apt-get update" >&2
-  exit 1
-fi
-mapfile -t proxies < <(apt-config dump --format '%f "%v";%n' | grep -i '^Acquire::[a-z]*::Proxy')
-
+use_host_archive
+uri=$ROOT_ARCHIVE
 release=$(mktemp)
 if ! /usr/lib/apt/apt-helper download-file "$uri/dists/$suite/Release" "$release" >/dev/null; then
   rm -f "$release"
@@ -105,7 +97,7 @@ options=(--mode=root --variant=minbase --format=directory --architectures="$arch
   # The package lists stay, as on a machine whose packages apt installed: the suite reads them
   # to find its SDL2 source.
   --skip=cleanup/apt/lists)
-for proxy in "${proxies[@]}"; do options+=(--aptopt="$proxy"); done
+options+=("${ROOT_PROXY_OPTIONS[@]}")
 if [ ${#packages[@]} -gt 0 ]; then
   options+=(--include="$(printf '%s\n' "${packages[@]}" | sort -u | paste -sd ,)")
 fi

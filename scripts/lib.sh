@@ -352,6 +352,25 @@ ARM64_TEST_PACKAGES=("${ARM64_BUILD_PACKAGES[@]}" xvfb libgl1-mesa-dri libglx-me
   libgtest-dev:arm64 libbenchmark-dev:arm64 libx11-dev:arm64 nlohmann-json3-dev
   imagemagick libgl1-mesa-dri:arm64 libglx-mesa0:arm64)
 
+# The archive that this machine's apt takes Debian from (its first source labelled Debian), in
+# ROOT_ARCHIVE, and its apt proxy settings as mmdebstrap's options, in ROOT_PROXY_OPTIONS: the
+# fresh roots take their packages as this machine does, from a user's mirror or through a
+# user's proxy.
+use_host_archive() {
+  local proxy
+  ROOT_ARCHIVE=$(apt-get indextargets --format '$(LABEL) $(REPO_URI)' |
+    awk '$1 == "Debian" { print $2; exit }')
+  ROOT_ARCHIVE=${ROOT_ARCHIVE%/}
+  if [ -z "$ROOT_ARCHIVE" ]; then
+    echo "apt has no Debian archive among its sources to make a root from; run apt-get update" >&2
+    exit 1
+  fi
+  ROOT_PROXY_OPTIONS=()
+  while read -r proxy; do
+    ROOT_PROXY_OPTIONS+=(--aptopt="$proxy")
+  done < <(apt-config dump --format '%f "%v";%n' | grep -i '^Acquire::[a-z]*::Proxy' || true)
+}
+
 # Adds dpkg's arm64 architecture where it is missing. That changes the machine's own packages
 # (apt then keeps every multi-arch library at one version for both architectures), so it is only
 # done in a throwaway root, as root with CI=true as scripts/debian-root.sh runs its command;
