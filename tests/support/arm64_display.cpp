@@ -9,6 +9,12 @@ constexpr const char* kQemu = OVALITH_QEMU;
 constexpr const char* kQemu = "";
 #endif
 
+namespace {
+
+std::unique_ptr<CDisplay> MakeOnQemu() { return MakeXvfbDisplayRunning({kQemu, OVALITH_EXE}); }
+
+}  // namespace
+
 // The arm64 build of the program on an Xvfb of the test's own, started through qemu-user by
 // name, since binfmt_misc may not be there to run it by itself. qemu runs the program in the
 // process it was started as, so the window carries that process's id; the interposer it
@@ -16,9 +22,7 @@ constexpr const char* kQemu = "";
 // SDL2 has installed them, though qemu catches nearly every signal from the start.
 CDisplayKind Arm64Kind() {
   return {"Arm64",
-          [] {
-            return MakeXvfbDisplayRunning({kQemu, OVALITH_EXE});
-          },
+          MakeOnQemu,
           XvfbUnavailable,
           /*receivesPosixSignals=*/true,
           /*countsPresents=*/true,

@@ -123,8 +123,8 @@ std::string OnDisplay::AwaitFinishedTrace(std::function<std::vector<uint32_t>()>
   if (!grab) grab = [this] { return display->Grab(); };
   const std::vector<uint32_t> finished = TracePicture();
   std::vector<uint32_t> shown;
-  watch->AwaitInTrace(
-      kTraceSegments, [&] { return (shown = grab()) == finished; }, kGrabStep);
+  const auto showsFinished = [&] { return (shown = grab()) == finished; };
+  watch->AwaitInTrace(kTraceSegments, showsFinished, kGrabStep);
   return DescribeDifference(shown, finished, kScreenWidth);
 }
 
