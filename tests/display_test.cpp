@@ -75,18 +75,26 @@ using CloseCase = std::tuple<CDisplayKind, Close, Moment>;
 
 class CloseRequest : public OnDisplay, public ::testing::WithParamInterface<CloseCase> {
  protected:
-  void Request() {
+  // Makes the request; returns how many frames the program had presented when it reached the
+  // program, which is when it is sent unless the display says otherwise.
+  long Request() {
+    const long presents = display->Presents();
     switch (std::get<Close>(GetParam())) {
-      case Close::kWindowSystem: display->RequestClose(); break;
+      case Close::kWindowSystem: {
+        display->RequestClose();
+        const long reached = display->PresentsAtClose();
+        return reached >= 0 ? reached : presents;
+      }
       case Close::kTerminate: program.Signal(SIGTERM); break;
       case Close::kInterrupt: program.Signal(SIGINT); break;
     }
+    return presents;
   }
 };
 
 // A request made while the program is paused in its trace waits in the queue until the whole
-// trace is drawn; one made in the wait ends the program within a few frames. Either way: status
-// 0 and nothing on stdout.
+// trace is drawn; one made in the wait ends the program within a few frames of reaching it.
+// Either way: status 0 and nothing on stdout.
 TEST_P(CloseRequest, EndsTheProgramWithStatusZeroOnlyAfterTheTrace) {
   Open(std::get<CDisplayKind>(GetParam()));
   if (IsSkipped() || HasFatalFailure()) return;
@@ -94,16 +102,14 @@ TEST_P(CloseRequest, EndsTheProgramWithStatusZeroOnlyAfterTheTrace) {
   long presentsAtRequest = -1;
   if (std::get<Moment>(GetParam()) == Moment::kDuringTrace) {
     ASSERT_GT(PauseMidTrace(), 0);
-    presentsAtRequest = display->Presents();
-    Request();
+    presentsAtRequest = Request();
     display->Resume(program);
   } else {
     ASSERT_EQ(AwaitFinishedTrace(), "");
     if (counted) {
       ASSERT_TRUE(AwaitPresentsAtLeast(kTraceSegments + 1)) << "not in the wait loop: " << Seen();
     }
-    presentsAtRequest = display->Presents();
-    Request();
+    presentsAtRequest = Request();
   }
   ASSERT_TRUE(AwaitEnd()) << "after the close request: " << Seen();
   EXPECT_EQ(program.Outcome(), "exit 0");

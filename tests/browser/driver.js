@@ -82,8 +82,9 @@ function launchOptions() {
 
 // Runs in the page before its own scripts, never part of it: hands the program its command line
 // and environment, keeps the canvas's drawing buffer for a read back, notes when the program
-// presents each frame (each task that draws on its canvas) and can hold every timer callback,
-// which freezes the program, since it runs only in the callbacks that end its sleeps.
+// presents each frame (each task that draws on its canvas), notes how many it had presented when
+// a click reached the Close control and can hold every timer callback, which freezes the
+// program, since it runs only in the callbacks that end its sleeps.
 function instrument(programArguments, environment) {
   let module;
   Object.defineProperty(window, "Module", {
@@ -101,7 +102,7 @@ function instrument(programArguments, environment) {
     return getContext.call(this, type, {...attributes, preserveDrawingBuffer: true});
   };
 
-  const probe = {frames: [], paused: false, held: []};
+  const probe = {frames: [], paused: false, held: [], closedAt: null};
   let drawing = false;
   const countFrame = function () {
     if (!drawing && this.canvas === document.getElementById("canvas")) {
@@ -119,6 +120,12 @@ function instrument(programArguments, environment) {
       };
     }
   }
+
+  // Before the page's own handler: whatever the page then takes to queue the close is the
+  // program's.
+  window.addEventListener("click", (event) => {
+    if (event.target.id === "close") probe.closedAt = probe.frames.length;
+  }, true);
 
   const setTimeout = window.setTimeout.bind(window);
   window.setTimeout = (callback, delay, ...args) =>
@@ -226,9 +233,10 @@ async function main() {
     const output = await page.$eval("#output", (element) => element.textContent).catch(() => "");
     const presents = await page.evaluate(() => ovalithProbe.frames.length).catch(() => -1);
     await new Promise((resolve) => process.stdout.write(output, resolve));
+    // Requests under way finish on the page, which is still there.
+    await queue;
     await closeBrowser(browser);
     server.close();
-    await queue;
     await new Promise((resolve) => control.end(`ended ${presents}\n`, resolve));
     process.exit(status);
   };
@@ -245,7 +253,19 @@ async function main() {
       const shot = decodePng(Buffer.from(await (await page.$("#canvas")).screenshot({type: "png"})));
       return Buffer.concat([Buffer.from(`P6\n${shot.width} ${shot.height}\n255\n`), shot.rgb]);
     },
-    close: () => page.click("#close").then(() => ""),
+    // The frames presented when the click reached the page: the time the driver takes to get it
+    // there is not the program's. Polled, as the click may be answered before it is dispatched.
+    close: async () => {
+      await page.evaluate(() => (ovalithProbe.closedAt = null));
+      await page.click("#close");
+      for (;;) {
+        const over = ending;
+        const at = await page.evaluate(() => ovalithProbe.closedAt);
+        if (at !== null) return String(at);
+        if (over) throw new Error("the click never reached the Close control");
+        await sleep(5);
+      }
+    },
     presents: () => page.evaluate(() => ovalithProbe.frames.length).then(String),
     // Done once the program's next wake-up is held: then it runs no more until resumed. Polled
     // from here, as a poll in the page would be held too.

@@ -147,8 +147,12 @@ std::vector<uint32_t> CBrowserDisplay::Grab() {
 }
 
 void CBrowserDisplay::RequestClose() {
-  std::string error;
-  if (!Ask("close", error)) ADD_FAILURE() << "the page's Close control: " << error;
+  std::string presents;
+  if (Ask("close", presents)) {
+    presentsAtClose = std::stol(presents);
+  } else {
+    ADD_FAILURE() << "the page's Close control: " << presents;
+  }
 }
 
 long CBrowserDisplay::Presents() {

@@ -18,8 +18,9 @@
 // 127.0.0.1. The driver process stands for the program: its stdout is the program's output as
 // the page shows it, and it exits with the status the page shows. The program's window is the
 // page's canvas, grabbed as an element screenshot at one device pixel per CSS pixel; the window
-// system's close is the page's Close control. A script the test puts before the page's own
-// counts the frames the program draws and holds its timers to pause it. Each kind is a browser.
+// system's close is the page's Close control, the program's from the moment the click reaches
+// the page. A script the test puts before the page's own counts the frames the program draws,
+// notes that moment and holds its timers to pause it. Each kind is a browser.
 class CBrowserDisplay : public CDisplay {
  public:
   ~CBrowserDisplay() override;
@@ -36,6 +37,7 @@ class CBrowserDisplay : public CDisplay {
   std::vector<uint32_t> Grab() override;
   void RequestClose() override;
   long Presents() override;
+  long PresentsAtClose() override { return presentsAtClose; }
   bool Pause(CChild& program) override;
   bool Resume(CChild& program) override;
 
@@ -62,6 +64,7 @@ class CBrowserDisplay : public CDisplay {
   pid_t driverPid = -1;
   int scale = 1;
   bool linger = false;
+  long presentsAtClose = -1;
 };
 
 // Empty where the web build, node, the driver's modules, `browser`'s `executable` and setpriv are

@@ -38,6 +38,10 @@ class CDisplay {
   virtual void RequestClose() = 0;
   // How many frames the launched program has presented so far, where the kind counts them.
   virtual long Presents() { return -1; }
+  // Where the last RequestClose() reached the program only after the call was made (a click
+  // the browser driver takes its time to deliver), the frames presented when it did; -1 where
+  // the request is the program's once it is sent, to be read at its next poll.
+  virtual long PresentsAtClose() { return -1; }
   // Stops the program where it stands, and lets it go on: a paused program presents nothing,
   // reads no event and does not end. By default SIGSTOP and SIGCONT.
   virtual bool Pause(CChild& program);
