@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <functional>
+#include <new>
 #include <string>
 
 #include "support/child.h"
@@ -58,6 +62,58 @@ TEST(ProgramWatch, AWaitThatGivesUpSaysWhatItSaw) {
     CProgramWatch watch(program, c.presents, milliseconds(300));
     EXPECT_FALSE(watch.AwaitPresentsAtLeast(10));
     EXPECT_EQ(WithSecondsAsN(watch.Seen()), c.seen);
+  }
+}
+
+// The processor time `clock` has measured, in milliseconds.
+long long UsedMilliseconds(clockid_t clock) {
+  timespec used{};
+  clock_gettime(clock, &used);
+  return used.tv_sec * 1000LL + used.tv_nsec / 1000000;
+}
+
+// Where frames are not counted, a wait whose every try pauses the program, looks, and lets it go
+// on, as the catch in the trace does, follows the processor time it uses while let go on: a
+// child that works longer than the ceiling before it shows anything is waited for, one that
+// stands still is given up within the ceiling. The work is counted in the child's own processor
+// time, so it outlasts the ceiling however fast the machine.
+TEST(ProgramWatch, AWaitThatPausesTheProgramFollowsWhatItUsesBetweenPauses) {
+  constexpr milliseconds kStill(1000);
+  const struct {
+    const char* name;
+    long long workMilliseconds;  // -1: never shows anything, standing still
+    bool held;
+  } cases[] = {
+      {"works twice the ceiling, then shows it", 2 * kStill.count(), true},
+      {"stands still", -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* shared = mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* shown = new (shared) std::atomic<bool>(false);
+    CChild program;
+    ASSERT_TRUE(program.Fork([&] {
+      if (c.workMilliseconds >= 0) {
+        while (UsedMilliseconds(CLOCK_PROCESS_CPUTIME_ID) < c.workMilliseconds) {
+        }
+        *shown = true;
+      }
+      for (;;) pause();
+    }));
+    CProgramWatch watch(program, nullptr, kStill);
+    const bool held = watch.Await(
+        [&] {
+          if (!program.Pause()) return false;
+          if (*shown) return true;
+          program.Resume();
+          return false;
+        },
+        milliseconds(50));
+    EXPECT_EQ(held, c.held);
+    EXPECT_EQ(WithSecondsAsN(watch.Seen()), "still running, N s since it last used processor time");
+    munmap(shared, sizeof(std::atomic<bool>));
   }
 }
 

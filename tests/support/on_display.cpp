@@ -109,10 +109,11 @@ int OnDisplay::CatchInTrace(std::vector<uint32_t>& shown) {
 
 int OnDisplay::PauseMidTrace() {
   // Where frames are counted, Open has waited for the first: the program is paused only in its
-  // trace, never in SDL2's start-up.
+  // trace, never in SDL2's start-up. Elsewhere the wait ends at the first segment shown, so up to
+  // then the processor time the program used while let go on shows its start-up going on.
   std::vector<uint32_t> shown;
   int caught = -1;
-  watch->AwaitInTrace(kTraceSegments, [&] { return (caught = CatchInTrace(shown)) >= 0; });
+  watch->Await([&] { return (caught = CatchInTrace(shown)) >= 0; });
   if (caught >= 0) return caught;
   ADD_FAILURE() << "never caught in the trace; program " << Seen() << "; the last picture: "
                 << DescribeDifference(shown, TracePicture(1), kScreenWidth);

@@ -20,7 +20,8 @@ class CProgramWatch {
                 std::chrono::milliseconds stillCeiling);
 
   // Until `done` holds, the program ends or stands still: no new frame and, before the first,
-  // no processor time used. True if `done` held.
+  // no processor time used. True if `done` held. Progress is read after each `done`, so one that
+  // pauses the program and lets it go on again is followed by what it used in between.
   bool Await(const std::function<bool()>& done,
              std::chrono::milliseconds step = std::chrono::milliseconds(5));
   // Until `done` holds or the program ends, following its frames only, and only up to the end
