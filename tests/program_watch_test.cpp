@@ -69,7 +69,7 @@ TEST(ProgramWatch, AWaitThatGivesUpSaysWhatItSaw) {
 long long UsedMilliseconds(clockid_t clock) {
   timespec used{};
   clock_gettime(clock, &used);
-  return used.tv_sec * 1000LL + used.tv_nsec / 1000000;
+  return (used.tv_sec * 1000LL) + (used.tv_nsec / 1000000);
 }
 
 // Where frames are not counted, a wait whose every try pauses the program, looks, and lets it go

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -190,6 +191,14 @@ TEST_P(HangInExit, IsSeenInsideXlibOnlyWhenXlibCalledExit) {
     server.Kill();
   }
   ASSERT_TRUE(awaitOutput("exiting\n")) << child.output;
+  // The stack is read where the thread sleeps in a call, as a hung one does; the handler has
+  // said "exiting" a moment before it sleeps in pause().
+  const auto asleep = [&] {
+    std::ifstream call("/proc/" + std::to_string(child.pid) + "/syscall");
+    std::string number;
+    return call >> number && number != "running";
+  };
+  ASSERT_TRUE(PollUntilOrNoProgressFor(kChildCeiling, asleep)) << "never asleep in its exit";
   EXPECT_EQ(!ThreadInXlibExit(child.pid).empty(), throughXlib);
 }
 
