@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <iostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "support/on_display.h"
 #include "support/picture.h"
 #include "support/trace.h"
+#include "support/unavailable.h"
 
 namespace {
 
@@ -75,6 +77,7 @@ using CloseCase = std::tuple<CDisplayKind, Close, Moment>;
 
 class CloseRequest : public OnDisplay, public ::testing::WithParamInterface<CloseCase> {
  protected:
+  bool Try();
   // Makes the request; returns how many frames the program had presented when it reached the
   // program, which is when it is sent unless the display says otherwise.
   long Request() {
@@ -92,26 +95,37 @@ class CloseRequest : public OnDisplay, public ::testing::WithParamInterface<Clos
   }
 };
 
-// A request made while the program is paused in its trace waits in the queue until the whole
-// trace is drawn; one made in the wait ends the program within a few frames of reaching it.
-// Either way: status 0 and nothing on stdout.
-TEST_P(CloseRequest, EndsTheProgramWithStatusZeroOnlyAfterTheTrace) {
-  Open(std::get<CDisplayKind>(GetParam()));
-  if (IsSkipped() || HasFatalFailure()) return;
+// One try of the case; true where the kind's server killed the program as it exited, which
+// leaves the verdict to another try.
+bool CloseRequest::Try() {
+  const CDisplayKind& kind = std::get<CDisplayKind>(GetParam());
+  Open(kind);
+  if (IsSkipped() || HasFatalFailure()) return false;
   const bool counted = Counted();
   long presentsAtRequest = -1;
   if (std::get<Moment>(GetParam()) == Moment::kDuringTrace) {
-    ASSERT_GT(PauseMidTrace(), 0);
+    if (PauseMidTrace() <= 0) return false;
     presentsAtRequest = Request();
     display->Resume(program);
   } else {
-    ASSERT_EQ(AwaitFinishedTrace(), "");
+    const std::string difference = AwaitFinishedTrace();
+    if (!difference.empty()) {
+      ADD_FAILURE() << difference;
+      return false;
+    }
     if (counted) {
-      ASSERT_TRUE(AwaitPresentsAtLeast(kTraceSegments + 1)) << "not in the wait loop: " << Seen();
+      if (!AwaitPresentsAtLeast(kTraceSegments + 1)) {
+        ADD_FAILURE() << "not in the wait loop: " << Seen();
+        return false;
+      }
     }
     presentsAtRequest = Request();
   }
-  ASSERT_TRUE(AwaitEnd()) << "after the close request: " << Seen();
+  if (!AwaitEnd()) {
+    ADD_FAILURE() << "after the close request: " << Seen();
+    return false;
+  }
+  if (kind.serverCanKillItsExit && program.Outcome() == "signal 9") return true;
   EXPECT_EQ(program.Outcome(), "exit 0");
   EXPECT_EQ(program.output, "");
   EXPECT_GE(SinceStart(), kTracePauses) << "the trace was cut short";
@@ -123,6 +137,25 @@ TEST_P(CloseRequest, EndsTheProgramWithStatusZeroOnlyAfterTheTrace) {
       EXPECT_LT(presents - presentsAtRequest, 100) << "the request waited too many frames";
     }
   }
+  return false;
+}
+
+// A request made while the program is paused in its trace waits in the queue until the whole
+// trace is drawn; one made in the wait ends the program within a few frames. Either way: status
+// 0 and nothing on stdout. Where the kind's server can kill the program's exit, a try that ends
+// so is noted, ended with its display and tried again; only such an end in every try ends the
+// case, a failure under CI.
+TEST_P(CloseRequest, EndsTheProgramWithStatusZeroOnlyAfterTheTrace) {
+  const CDisplayKind& kind = std::get<CDisplayKind>(GetParam());
+  for (int tried = 1; tried <= kTries; ++tried) {
+    if (!Try() || IsSkipped() || HasFailure()) return;
+    std::cerr << kind.name << "'s server killed the program as it exited; "
+              << (tried < kTries ? "trying again\n" : "giving up\n");
+    program = CChild();
+    display->Stop();
+  }
+  OVALITH_UNAVAILABLE(std::string(kind.name) + "'s server killed the program as it exited, in " +
+                      "each of " + std::to_string(kTries) + " tries");
 }
 
 std::string KindName(const ::testing::TestParamInfo<CDisplayKind>& param) {

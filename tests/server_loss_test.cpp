@@ -31,9 +31,6 @@ struct ServerLoss {
 
 void PrintTo(const ServerLoss& loss, std::ostream* out) { *out << loss.kind.name; }
 
-// Where the kind's exit can hang in Xlib, the tries of a case that hangs there: past chance,
-// a hang in every one is no longer a matter of load.
-constexpr int kTries = 3;
 // Bounds a test child's start-up and its exit, each a few milliseconds.
 constexpr milliseconds kChildCeiling(60000);
 

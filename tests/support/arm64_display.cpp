@@ -28,6 +28,7 @@ CDisplayKind Arm64Kind() {
           /*countsPresents=*/true,
           /*killsServer=*/true,
           /*exitCanHangInXlib=*/false,
+          /*serverCanKillItsExit=*/false,
           /*newLine=*/"\n",
           /*makeBrowser=*/nullptr};
 }

@@ -21,6 +21,7 @@ CDisplayKind ChromiumKind() {
           /*countsPresents=*/true,
           /*killsServer=*/false,
           /*exitCanHangInXlib=*/false,
+          /*serverCanKillItsExit=*/false,
           /*newLine=*/"\n",
           [] { return std::unique_ptr<CBrowserDisplay>(std::make_unique<CChromiumDisplay>()); }};
 }

@@ -66,6 +66,10 @@ struct CDisplayKind {
   // Whether the program's exit after its X server died can hang in Xlib, on none of the
   // program's code: under Wine two threads call Xlib's exit(1) at once and can deadlock in it.
   bool exitCanHangInXlib;
+  // Whether the program's own process can be killed by its server as it exits: Wine's server
+  // sends SIGKILL to a process whose Unix side has not gone half a second after its Windows side
+  // ended, which on a loaded machine it may not have, though it asked to exit with status 0.
+  bool serverCanKillItsExit;
   // How the program's standard output ends a line here.
   const char* newLine;
   // For the page's own tests: the display made as the browser it is; null for other kinds.

@@ -41,6 +41,7 @@ CDisplayKind FirefoxKind() {
           /*countsPresents=*/true,
           /*killsServer=*/false,
           /*exitCanHangInXlib=*/false,
+          /*serverCanKillItsExit=*/false,
           /*newLine=*/"\n",
           [] { return std::unique_ptr<CBrowserDisplay>(std::make_unique<CFirefoxDisplay>()); }};
 }

@@ -14,6 +14,10 @@
 
 // The trace alone sleeps 20 ms after each of its 360 frames.
 constexpr milliseconds kTracePauses(360 * 20);
+// The tries of a case whose kind can fail it by chance, on none of the program's code (Wine's
+// hang in Xlib's exit, or its server's kill of an exit): past chance, a failure in every one is
+// no longer a matter of load.
+constexpr int kTries = 3;
 
 // Ends the current test if `kind` cannot run here: a failure under CI, a skip that says why
 // elsewhere. The caller returns when IsSkipped() or HasFatalFailure().

@@ -284,6 +284,7 @@ CDisplayKind SwayKind() {
           /*countsPresents=*/true,
           /*killsServer=*/true,
           /*exitCanHangInXlib=*/false,
+          /*serverCanKillItsExit=*/false,
           /*newLine=*/"\n",
           /*makeBrowser=*/nullptr};
 }

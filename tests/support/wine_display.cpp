@@ -243,6 +243,7 @@ CDisplayKind WineKind() {
           /*countsPresents=*/false,
           /*killsServer=*/true,
           /*exitCanHangInXlib=*/true,
+          /*serverCanKillItsExit=*/true,
           /*newLine=*/"\r\n",
           /*makeBrowser=*/nullptr};
 }

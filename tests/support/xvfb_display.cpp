@@ -56,6 +56,7 @@ CDisplayKind XvfbKind() {
           /*countsPresents=*/true,
           /*killsServer=*/true,
           /*exitCanHangInXlib=*/false,
+          /*serverCanKillItsExit=*/false,
           /*newLine=*/"\n",
           /*makeBrowser=*/nullptr};
 }
