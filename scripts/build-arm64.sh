@@ -11,6 +11,6 @@ source scripts/lib.sh
 use_arm64_architecture "$0" "$@"
 install_missing_packages "${ARM64_TEST_PACKAGES[@]}"
 
-cmake --preset arm64 "$@"
+cmake --preset arm64 "${COMPILER_CACHE[@]}" "$@"
 cmake --build --preset arm64
 echo "built build/arm64/ovalith and its tests" >&2

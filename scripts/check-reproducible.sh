@@ -2,7 +2,9 @@
 # Checks that the builds of the last commit are reproducible, bit for bit:
 #   artefacts  the Windows program (build/windows/ovalith.exe) and the web folder (build/web),
 #              each built in two clones at paths of different lengths, the second with an SDL2
-#              of its own rather than the shared cache's, are identical;
+#              of its own rather than the shared cache's, are identical. That SDL2 is built
+#              apart, once for each SDL2 source and compiler, and kept in a cache of its own
+#              (OVALITH_SECOND_SDL_CACHE, by default /var/cache/ovalith/sdl-second);
 #   package    reprotest builds the Debian source package twice, the second time under all the
 #              variations it can apply here, and finds no difference.
 # Both run unless steps are named as arguments. A difference is shown by diffoscope. Each step
@@ -78,8 +80,9 @@ check_artefacts() {
     skipped+=("artefacts: no SDL2 source package to be had")
     return 0
   fi
-  echo "== again in $second, SDL2 too ($((SECONDS - begun)) s so far)" >&2
-  build_clone "$second" OVALITH_SDL_CACHE="$work/sdl"
+  echo "== again in $second, with the second SDL2 ($((SECONDS - begun)) s so far)" >&2
+  build_clone "$second" \
+    OVALITH_SDL_CACHE="${OVALITH_SECOND_SDL_CACHE:-/var/cache/ovalith/sdl-second}"
   local status=0
   same build/windows/ovalith.exe "$first/build/windows/ovalith.exe" \
     "$second/build/windows/ovalith.exe" || status=1

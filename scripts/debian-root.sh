@@ -20,8 +20,11 @@
 # (default /var/cache/ovalith/sdl), mounted at the same place inside; so is the cache that
 # Emscripten run as root fills with its libraries on first use (minutes on two cores), kept in
 # OVALITH_ROOT_CACHE/emscripten/SUITE: Emscripten locks it, and clears it when its version
-# changes. OVALITH_ROOT_SHARE=DIR, if set, is mounted at /share inside, read and write: the one
-# way for files to pass in or out.
+# changes. The compiler's cache (ccache's) and the lint's verdicts, which a user's machine keeps
+# in ~/.cache between runs, are kept in OVALITH_ROOT_CACHE/home/SUITE and mounted there: both key
+# what they keep by everything that decides it, and ccache locks its files, so the roots of a
+# suite share them safely. OVALITH_ROOT_SHARE=DIR, if set, is mounted at /share inside, read and
+# write: the one way for files to pass in or out.
 # Inside, `unshare --net COMMAND` runs a command with no network.
 #
 # The command runs under scripts/isolated.sh: its own processes, its own /tmp, and a check that
@@ -63,7 +66,9 @@ runs=${OVALITH_ROOT_RUNS:-/var/tmp/ovalith-roots}
 sdl_cache=${OVALITH_SDL_CACHE:-/var/cache/ovalith/sdl}
 archive=$cache/apt/$suite
 emscripten_cache=$cache/emscripten/$suite
-mkdir -p "$cache" "$archive/partial" "$runs" "$sdl_cache" "$emscripten_cache"
+home_cache=$cache/home/$suite
+mkdir -p "$cache" "$archive/partial" "$runs" "$sdl_cache" "$emscripten_cache" \
+  "$home_cache/ccache" "$home_cache/ovalith-lint"
 
 # The leftovers of runs killed outright: no run holds their locks.
 for run in "$runs"/*/; do
@@ -154,8 +159,8 @@ echo "== in a fresh $suite root: $command_line" >&2
 # This script becomes the namespaces' parent, so that killing it ends every process of the root.
 exec unshare --mount --pid --fork --kill-child -- bash -c '
   set -e
-  suite=$1 pristine=$2 run=$3 archive=$4 sdl_cache=$5 emscripten_cache=$6 share=$7
-  command_line=$8
+  suite=$1 pristine=$2 run=$3 archive=$4 sdl_cache=$5 emscripten_cache=$6 home_cache=$7
+  share=$8 command_line=$9
   started=$(date +%s)
   root=$run/root
   mount -t overlay overlay \
@@ -171,6 +176,10 @@ exec unshare --mount --pid --fork --kill-child -- bash -c '
   mkdir -p "$root/var/cache/ovalith/sdl" "$root/var/cache/emscripten"
   mount --bind "$sdl_cache" "$root/var/cache/ovalith/sdl"
   mount --bind "$emscripten_cache" "$root/var/cache/emscripten"
+  for kept in ccache ovalith-lint; do
+    mkdir -p "$root/root/.cache/$kept"
+    mount --bind "$home_cache/$kept" "$root/root/.cache/$kept"
+  done
   if [ -n "$share" ]; then
     mkdir -p "$root/share"
     mount --bind "$share" "$root/share"
@@ -187,5 +196,5 @@ exec unshare --mount --pid --fork --kill-child -- bash -c '
   rm -rf --one-file-system "$run"
   echo "== $suite: exit $status after $(($(date +%s) - started)) s" >&2
   exit "$status"
-' _ "$suite" "$pristine" "$run" "$archive" "$sdl_cache" "$emscripten_cache" \
+' _ "$suite" "$pristine" "$run" "$archive" "$sdl_cache" "$emscripten_cache" "$home_cache" \
   "${OVALITH_ROOT_SHARE:-}" "$command_line"

@@ -25,11 +25,31 @@ mapfile -t sources < <(find src tests bench -name '*.cpp' -o -name '*.h' | sort)
 mapfile -t units < <(printf '%s\n' "${sources[@]}" | grep '\.cpp$' |
   grep -v -e keep_modules_loaded.cpp -e sanitizer_options.cpp)
 
+# What clang-tidy's verdict depends on: the tool and its configuration, the compile commands
+# (this clone's path left out), every source of the project, and the installed packages, whose
+# headers the units include. A verdict of clean is kept under that key, in
+# OVALITH_LINT_CACHE (by default ~/.cache/ovalith-lint), so that the same sources on the same
+# system are not read again; a change to any of it reads them all.
+tidy_key() {
+  clang-tidy --version
+  cat .clang-tidy "${sources[@]}"
+  sed "s|$PWD|.|g" "$build_dir/compile_commands.json"
+  dpkg-query -W
+}
+clean_before=${OVALITH_LINT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/ovalith-lint}/$(tidy_key |
+  sha256sum | cut -c 1-32)
+
 status=0
 clang-format --dry-run --Werror "${sources[@]}" || status=1
+if [ -f "$clean_before" ]; then
+  echo "clang-tidy found these sources clean before, on this system: $clean_before"
 # clang-tidy counts the warnings it filtered out of system headers; only its findings matter.
-printf '%s\n' "${units[@]}" | xargs -P "$jobs" -n 1 clang-tidy -p "$build_dir" --quiet \
-  2> >(grep -v 'warnings generated\.$' >&2) || status=1
+elif printf '%s\n' "${units[@]}" | xargs -P "$jobs" -n 1 clang-tidy -p "$build_dir" --quiet \
+  2> >(grep -v 'warnings generated\.$' >&2); then
+  mkdir -p "${clean_before%/*}" && touch "$clean_before" || true
+else
+  status=1
+fi
 # Only the facade calls SDL2: no other object of the program may name an SDL2 function.
 mapfile -t objects < <(find "$build_dir/CMakeFiles/ovalith_core.dir" \
   "$build_dir/CMakeFiles/ovalith.dir" -name '*.o' ! -name 'sdl.cpp.o')

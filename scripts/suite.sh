@@ -47,7 +47,8 @@ run_workflow() {
   shift 4
   local logs=$dir/logs
   note "$name build: configuring ($configure)"
-  if ! run_logged "configure" "$logs/configure.log" cmake --preset "$name"; then
+  if ! run_logged "configure" "$logs/configure.log" cmake --preset "$name" \
+    "${COMPILER_CACHE[@]}"; then
     record_result "$name" failed "configure failed: $logs/configure.log"
     return
   fi
