@@ -4,7 +4,10 @@
 # the buildd variant (essential, apt, build-essential) and the package's build dependencies,
 # nothing else. The build runs as an unprivileged user with the network cut, on the processors
 # this script was given; an ARCH other than this machine's is cross-built with the cross and
-# nocheck profiles. Then that release's lintian checks the source and binary packages, pedantic,
+# nocheck profiles. Its compiles go through ccache, whose cache is kept between builds in
+# OVALITH_ROOT_CACHE/package/SUITE-ARCH (by default under /var/cache/ovalith/roots) and mounted
+# for the build alone; ccache gives back an object only for the same compiler, flags, directory
+# and preprocessed source, and is no build dependency of the package. Then that release's lintian checks the source and binary packages, pedantic,
 # and any tag it prints fails the build. The time stamps come from the last commit.
 # Writes build/debian/SUITE-ARCH/: the .dsc and its tarball, the .debs, .buildinfo, .changes and
 # the build's log.
@@ -51,8 +54,11 @@ fi
 # The commands below run inside the root; "$1" is the root's path in mmdebstrap's hooks.
 build_dependencies="apt-get build-dep --yes --host-architecture $arch ${profiles[*]} \
   /build/ovalith_$version.dsc"
+compiler_cache=${OVALITH_ROOT_CACHE:-/var/cache/ovalith/roots}/package/$suite-$arch
+mkdir -p "$compiler_cache"
 build="cd /build && dpkg-source --extract ovalith_$version.dsc source >/dev/null && cd source &&
-  DEB_BUILD_OPTIONS='$options' SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH \
+  DEB_BUILD_OPTIONS='$options' SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH CCACHE_DIR=/ccache \
+  CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache \
   dpkg-buildpackage --build=binary --host-arch=$arch ${profiles[*]} --no-sign"
 # Every tag lintian prints fails the build, but one: bookworm's lintian knows policy up to 4.6.2
 # and can only say that the package follows a newer one (4.7.2, trixie's).
@@ -64,14 +70,16 @@ lint="lintian --pedantic --info --display-experimental --suppress-tags newer-sta
 echo "== building the $arch package in a fresh $suite root, offline" >&2
 started=$SECONDS
 status=0
-mmdebstrap --variant=buildd --architectures="$architectures" "${include[@]}" \
-  --customize-hook='mkdir "$1/build"' \
+mmdebstrap --variant=buildd --architectures="$architectures" "${include[@]}" --include=ccache \
+  --customize-hook='mkdir "$1/build" "$1/ccache"' \
   --customize-hook="copy-in $out/ovalith_$version.dsc $out/ovalith_$version.tar.xz /build" \
   --customize-hook="chroot \"\$1\" $build_dependencies" \
   --customize-hook='chroot "$1" useradd --create-home builder' \
   --customize-hook='chroot "$1" chown -R builder: /build' \
-  --customize-hook="unshare --net chroot --userspec=builder:builder \"\$1\" env HOME=/home/builder \
-    sh -c \"$build\" >$work/build.log 2>&1 || { tail -n 60 $work/build.log; exit 1; }" \
+  --customize-hook="unshare --mount --net sh -c 'mount --bind $compiler_cache \"\$1/ccache\" &&
+    chroot \"\$1\" chown -R builder: /ccache &&
+    chroot --userspec=builder:builder \"\$1\" env HOME=/home/builder sh -c \"\$2\"' _ \"\$1\" \"$build\" \
+    >$work/build.log 2>&1 || { tail -n 60 $work/build.log; exit 1; }" \
   --customize-hook='chroot "$1" apt-get install --yes --no-install-recommends lintian >/dev/null' \
   --customize-hook="chroot --userspec=builder:builder \"\$1\" sh -c 'cd /build && $lint'" \
   --customize-hook="sync-out /build $out" \

@@ -76,15 +76,17 @@ long long UsedMilliseconds(clockid_t clock) {
 // on, as the catch in the trace does, follows the processor time it uses while let go on: a
 // child that works longer than the ceiling before it shows anything is waited for, one that
 // stands still is given up within the ceiling. The work is counted in the child's own processor
-// time, so it outlasts the ceiling however fast the machine.
+// time, so it outlasts the ceiling however fast the machine. The ceiling is long enough that on
+// two cores loaded many times over the child is let run at all within it: under a second it was
+// not, once.
 TEST(ProgramWatch, AWaitThatPausesTheProgramFollowsWhatItUsesBetweenPauses) {
-  constexpr milliseconds kStill(1000);
+  constexpr milliseconds kStill(3000);
   const struct {
     const char* name;
     long long workMilliseconds;  // -1: never shows anything, standing still
     bool held;
   } cases[] = {
-      {"works twice the ceiling, then shows it", 2 * kStill.count(), true},
+      {"works half again the ceiling, then shows it", 3 * kStill.count() / 2, true},
       {"stands still", -1, false},
   };
   for (const auto& c : cases) {
