@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <iostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -12,7 +11,6 @@
 #include "support/on_display.h"
 #include "support/picture.h"
 #include "support/trace.h"
-#include "support/unavailable.h"
 
 namespace {
 
@@ -50,25 +48,33 @@ TEST_P(EachDisplay, ShowsTheTraceSegmentBySegmentThenTheFinishedPicture) {
 // Arguments in letters beyond ASCII, which SDL2 converts to UTF-8 before main on Windows, change
 // nothing: the whole trace, then status 0 at the window system's close request.
 TEST_P(EachDisplay, IgnoresACommandLineBeyondAscii) {
-  Open(GetParam(), {"café", "日本語", "Ελληνικά"});
-  if (IsSkipped() || HasFatalFailure()) return;
-  EXPECT_EQ(AwaitFinishedTrace(), "");
-  ASSERT_TRUE(program.Running()) << "ended by itself: " << program.Outcome();
-  display->RequestClose();
-  ASSERT_TRUE(program.Wait(milliseconds(90000))) << "still running after the close request";
-  EXPECT_EQ(program.Outcome(), "exit 0");
-  EXPECT_EQ(program.output, "");
+  TryWhileByChance([this](std::string& chance) {
+    Open(GetParam(), {"café", "日本語", "Ελληνικά"});
+    if (IsSkipped() || HasFatalFailure()) return;
+    EXPECT_EQ(AwaitFinishedTrace(), "");
+    ASSERT_TRUE(program.Running()) << "ended by itself: " << program.Outcome();
+    display->RequestClose();
+    ASSERT_TRUE(program.Wait(milliseconds(90000))) << "still running after the close request";
+    chance = ServerKilledItsExit();
+    if (!chance.empty()) return;
+    EXPECT_EQ(program.Outcome(), "exit 0");
+    EXPECT_EQ(program.output, "");
+  });
 }
 
 // SDL2 fails to start with a video driver that does not exist: the program's one line, ended as
 // text is on that platform, and status 1.
 TEST_P(EachDisplay, AFailingCallPrintsItsLineAndExitsWithOne) {
-  Launch(GetParam(), {}, {"SDL_VIDEODRIVER=bogus"});
-  if (IsSkipped() || HasFatalFailure()) return;
-  ASSERT_TRUE(program.Wait(milliseconds(90000))) << "no exit";
-  EXPECT_EQ(program.Outcome(), "exit 1");
-  EXPECT_EQ(program.output,
-            std::string("Error in CSDL::Init : bogus not available") + GetParam().newLine);
+  TryWhileByChance([this](std::string& chance) {
+    Launch(GetParam(), {}, {"SDL_VIDEODRIVER=bogus"});
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(program.Wait(milliseconds(90000))) << "no exit";
+    chance = ServerKilledItsExit();
+    if (!chance.empty()) return;
+    EXPECT_EQ(program.Outcome(), "exit 1");
+    EXPECT_EQ(program.output,
+              std::string("Error in CSDL::Init : bogus not available") + GetParam().newLine);
+  });
 }
 
 enum class Close : uint8_t { kWindowSystem, kTerminate, kInterrupt };
@@ -77,7 +83,9 @@ using CloseCase = std::tuple<CDisplayKind, Close, Moment>;
 
 class CloseRequest : public OnDisplay, public ::testing::WithParamInterface<CloseCase> {
  protected:
-  bool Try();
+  // One try of the case; where the kind's server killed the program as it exited, sets `chance`
+  // to that and leaves the verdict to another try.
+  void Try(std::string& chance);
   // Makes the request; returns how many frames the program had presented when it reached the
   // program, which is when it is sent unless the display says otherwise.
   long Request() {
@@ -95,37 +103,25 @@ class CloseRequest : public OnDisplay, public ::testing::WithParamInterface<Clos
   }
 };
 
-// One try of the case; true where the kind's server killed the program as it exited, which
-// leaves the verdict to another try.
-bool CloseRequest::Try() {
-  const CDisplayKind& kind = std::get<CDisplayKind>(GetParam());
-  Open(kind);
-  if (IsSkipped() || HasFatalFailure()) return false;
+void CloseRequest::Try(std::string& chance) {
+  Open(std::get<CDisplayKind>(GetParam()));
+  if (IsSkipped() || HasFatalFailure()) return;
   const bool counted = Counted();
   long presentsAtRequest = -1;
   if (std::get<Moment>(GetParam()) == Moment::kDuringTrace) {
-    if (PauseMidTrace() <= 0) return false;
+    if (PauseMidTrace() <= 0) return;
     presentsAtRequest = Request();
     display->Resume(program);
   } else {
-    const std::string difference = AwaitFinishedTrace();
-    if (!difference.empty()) {
-      ADD_FAILURE() << difference;
-      return false;
-    }
+    ASSERT_EQ(AwaitFinishedTrace(), "");
     if (counted) {
-      if (!AwaitPresentsAtLeast(kTraceSegments + 1)) {
-        ADD_FAILURE() << "not in the wait loop: " << Seen();
-        return false;
-      }
+      ASSERT_TRUE(AwaitPresentsAtLeast(kTraceSegments + 1)) << "not in the wait loop: " << Seen();
     }
     presentsAtRequest = Request();
   }
-  if (!AwaitEnd()) {
-    ADD_FAILURE() << "after the close request: " << Seen();
-    return false;
-  }
-  if (kind.serverCanKillItsExit && program.Outcome() == "signal 9") return true;
+  ASSERT_TRUE(AwaitEnd()) << "after the close request: " << Seen();
+  chance = ServerKilledItsExit();
+  if (!chance.empty()) return;
   EXPECT_EQ(program.Outcome(), "exit 0");
   EXPECT_EQ(program.output, "");
   EXPECT_GE(SinceStart(), kTracePauses) << "the trace was cut short";
@@ -137,25 +133,14 @@ bool CloseRequest::Try() {
       EXPECT_LT(presents - presentsAtRequest, 100) << "the request waited too many frames";
     }
   }
-  return false;
 }
 
 // A request made while the program is paused in its trace waits in the queue until the whole
 // trace is drawn; one made in the wait ends the program within a few frames. Either way: status
 // 0 and nothing on stdout. Where the kind's server can kill the program's exit, a try that ends
-// so is noted, ended with its display and tried again; only such an end in every try ends the
-// case, a failure under CI.
+// so is tried again; only such an end in every try ends the case, a failure under CI.
 TEST_P(CloseRequest, EndsTheProgramWithStatusZeroOnlyAfterTheTrace) {
-  const CDisplayKind& kind = std::get<CDisplayKind>(GetParam());
-  for (int tried = 1; tried <= kTries; ++tried) {
-    if (!Try() || IsSkipped() || HasFailure()) return;
-    std::cerr << kind.name << "'s server killed the program as it exited; "
-              << (tried < kTries ? "trying again\n" : "giving up\n");
-    program = CChild();
-    display->Stop();
-  }
-  OVALITH_UNAVAILABLE(std::string(kind.name) + "'s server killed the program as it exited, in " +
-                      "each of " + std::to_string(kTries) + " tries");
+  TryWhileByChance([this](std::string& chance) { Try(chance); });
 }
 
 std::string KindName(const ::testing::TestParamInfo<CDisplayKind>& param) {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "support/display.h"
 #include "support/on_display.h"
 #include "support/trace.h"
-#include "support/unavailable.h"
 #include "support/wait.h"
 #include "support/xlib_exit.h"
 #include "support/xserver.h"
@@ -37,12 +35,12 @@ constexpr milliseconds kChildCeiling(60000);
 class LostServer : public OnDisplay, public ::testing::WithParamInterface<ServerLoss> {
  protected:
   // One try of the case, from the start. Where the program is still running after the wait
-  // gave up, with a thread inside Xlib's exit on a kind whose exit can hang there, sets
-  // `inXlibExit` to that thread and records nothing: the hang is not the program's.
-  void Try(std::string& inXlibExit);
+  // gave up, with a thread inside Xlib's exit on a kind whose exit can hang there, sets `chance`
+  // to that hang and records nothing: the hang is not the program's.
+  void Try(std::string& chance);
 };
 
-void LostServer::Try(std::string& inXlibExit) {
+void LostServer::Try(std::string& chance) {
   const ServerLoss& loss = GetParam();
   Open(loss.kind);
   if (IsSkipped() || HasFatalFailure()) return;
@@ -55,11 +53,12 @@ void LostServer::Try(std::string& inXlibExit) {
     ASSERT_TRUE(display->KillServer());
   }
   if (!AwaitEnd()) {
-    if (loss.kind.exitCanHangInXlib) inXlibExit = ThreadInXlibExit(program.pid);
+    const std::string inXlibExit = loss.kind.exitCanHangInXlib ? ThreadInXlibExit(program.pid) : "";
     if (inXlibExit.empty()) {
       FAIL() << "after its server died: " << Seen()
              << (loss.kind.exitCanHangInXlib ? "; no thread is inside Xlib's exit" : "");
     }
+    chance = "hung in Xlib's exit in " + inXlibExit;
     return;
   }
   const std::string status = program.Outcome();
@@ -80,19 +79,7 @@ void LostServer::Try(std::string& inXlibExit) {
 // SDL2 reports a lost Wayland compositor as a quit request, the program ends with status 0, as
 // after a close, and a loss during the trace ends it only once the trace is drawn.
 TEST_P(LostServer, EndsTheProgramWithoutAHang) {
-  std::string inXlibExit;
-  for (int tried = 1; tried <= kTries; ++tried) {
-    inXlibExit.clear();
-    Try(inXlibExit);
-    if (inXlibExit.empty()) return;
-    std::cerr << shownOn->name << " hung in Xlib's exit in " << inXlibExit << ", not the program; "
-              << (tried < kTries ? "trying again\n" : "giving up\n");
-    program = CChild();
-    display->Stop();
-  }
-  OVALITH_UNAVAILABLE(std::string(shownOn->name) + " hung in Xlib's exit in each of " +
-                      std::to_string(kTries) + " tries, the last in " + inXlibExit +
-                      ", not the program");
+  TryWhileByChance([this](std::string& chance) { Try(chance); });
 }
 
 // SDL2 2.26 reads a lost Wayland connection as a quit request. With SDL2 2.32 and with

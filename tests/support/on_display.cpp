@@ -1,6 +1,7 @@
 #include "support/on_display.h"
 
 #include <functional>
+#include <iostream>
 #include <string>
 #include <utility>
 
@@ -135,4 +136,26 @@ bool OnDisplay::AwaitEnd() {
 
 milliseconds OnDisplay::SinceStart() const {
   return std::chrono::duration_cast<milliseconds>(Clock::now() - started);
+}
+
+void OnDisplay::TryWhileByChance(const std::function<void(std::string& chance)>& attempt) {
+  std::string chance;
+  for (int tried = 1; tried <= kTries; ++tried) {
+    chance.clear();
+    attempt(chance);
+    if (chance.empty() || IsSkipped() || HasFailure()) return;
+    std::cerr << shownOn->name << ": " << chance << ", not the program; "
+              << (tried < kTries ? "trying again\n" : "giving up\n");
+    program = CChild();
+    display->Stop();
+  }
+  OVALITH_UNAVAILABLE(std::string(shownOn->name) + ": each of " + std::to_string(kTries) +
+                      " tries ended by chance, not the program; the last: " + chance);
+}
+
+std::string OnDisplay::ServerKilledItsExit() {
+  if (shownOn->serverCanKillItsExit && program.Outcome() == "signal 9") {
+    return "its server killed the process as it exited";
+  }
+  return "";
 }

@@ -65,6 +65,14 @@ class OnDisplay : public ::testing::Test {
   std::string Seen() { return watch->Seen(); }
   bool Counted() const { return shownOn->countsPresents; }
   milliseconds SinceStart() const;
+  // Runs `attempt`, one try of the case, and again while it ends by a chance of its kind that is
+  // none of the program's code: the try sets `chance` to what happened, having recorded no
+  // failure. Each such end is printed, and the program ended and `display` stopped before the
+  // next try; past kTries the case ends as unavailable with the last chance, a failure under CI.
+  void TryWhileByChance(const std::function<void(std::string& chance)>& attempt);
+  // What happened where the program's end was its server's kill of its exit, a chance of a kind
+  // that can do so only in that exact end; empty otherwise.
+  std::string ServerKilledItsExit();
 
   const CDisplayKind* shownOn = nullptr;  // the kind of `display`
   std::unique_ptr<CDisplay> display;
