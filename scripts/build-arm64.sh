@@ -11,6 +11,7 @@ source scripts/lib.sh
 use_arm64_architecture "$0" "$@"
 install_missing_packages "${ARM64_TEST_PACKAGES[@]}"
 
-cmake --preset arm64 "${COMPILER_CACHE[@]}" "$@"
+use_compiler_cache
+cmake --preset arm64 "$@"
 cmake --build --preset arm64
 echo "built build/arm64/ovalith and its tests" >&2

@@ -101,19 +101,21 @@ VIRTUAL_DISPLAY_PACKAGES=(xvfb libgl1-mesa-dri libglx-mesa0 x11-utils imagemagic
 # window tests, memcheck, the format and lint checkers, 64-bit Wine for the Windows build's window
 # tests, and nlohmann-json for reading sway's answers. The virtual display's packages serve the
 # window tests, the test of the run command without a display, and the decoding of the committed
-# pictures. ccache keeps the suite's compiled objects between runs (COMPILER_CACHE).
+# pictures. ccache keeps the suite's compiled objects between runs (use_compiler_cache).
 NATIVE_TEST_PACKAGES=("${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}" libgtest-dev
   libbenchmark-dev sway grim valgrind clang-format clang-tidy nlohmann-json3-dev ccache)
 TEST_PACKAGES=("${NATIVE_TEST_PACKAGES[@]}" wine wine64)
 # The suite built by Clang leaves the Windows build's tests to GCC's, since MinGW's GCC builds
 # that program either way.
 CLANG_TEST_PACKAGES=("${NATIVE_TEST_PACKAGES[@]}" clang)
-# The configure options that send the suite's compiles through ccache, whose cache (by default
-# ~/.cache/ccache) gives back the object of a compile made before with the same compiler, flags,
-# directory and preprocessed source, as each run of CI makes of the same commit; anything else
-# compiles anew. The Windows and web builds, which the reproducibility check compiles twice on
-# purpose, do not use it.
-COMPILER_CACHE=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Sends the compiles of every build that CMake configures from here on, and of the tests' own
+# builds, through ccache, whose cache (by default ~/.cache/ccache) gives back the object of a
+# compile made before with the same compiler, flags, directory and preprocessed source, as each
+# run of CI makes of the same commit; anything else compiles anew. The Windows and web builds,
+# which the reproducibility check compiles twice on purpose, are configured before it.
+use_compiler_cache() {
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+}
 # Cross-building for 64-bit Windows: MinGW-w64, and dpkg-dev to unpack Debian's SDL2 source.
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 dpkg-dev)
 # Building for the browser: Emscripten, and dpkg-dev to unpack Debian's SDL2 source.
@@ -349,7 +351,7 @@ fetch_sdl_source_of() {
 }
 
 # Cross-building for 64-bit ARM on a multiarch system: the cross compilers, qemu-user to run
-# arm64 programs by name (test discovery needs it), the arm64 SDL2 and ccache (COMPILER_CACHE).
+# arm64 programs by name (test discovery needs it), the arm64 SDL2 and ccache.
 # Testing adds an X server with software OpenGL for the window tests and ImageMagick for the
 # picture tests; the arm64 libraries the tests link; and the arm64 OpenGL that SDL2's renderer
 # loads inside the emulated program.

@@ -46,9 +46,9 @@ run_workflow() {
   local configure=$2 build=$3 tests=$4
   shift 4
   local logs=$dir/logs
+  use_compiler_cache
   note "$name build: configuring ($configure)"
-  if ! run_logged "configure" "$logs/configure.log" cmake --preset "$name" \
-    "${COMPILER_CACHE[@]}"; then
+  if ! run_logged "configure" "$logs/configure.log" cmake --preset "$name"; then
     record_result "$name" failed "configure failed: $logs/configure.log"
     return
   fi
