@@ -96,14 +96,16 @@ class OnDisplayTries : public OnDisplay {
   }
 
   // The current test's verdict from its result's part `first` on: passed, or the first failure
-  // or skip there and its message.
+  // or skip there and its message, without the line end that newer googletests add to it.
   static std::string VerdictSince(int first) {
     const ::testing::TestResult& result =
         *::testing::UnitTest::GetInstance()->current_test_info()->result();
     for (int i = first; i < result.total_part_count(); ++i) {
       const ::testing::TestPartResult& part = result.GetTestPartResult(i);
-      if (part.skipped()) return std::string("skipped: ") + part.message();
-      if (part.failed()) return std::string("failed: ") + part.message();
+      std::string message = part.message();
+      while (!message.empty() && message.back() == '\n') message.pop_back();
+      if (part.skipped()) return "skipped: " + message;
+      if (part.failed()) return "failed: " + message;
     }
     return "passed";
   }
