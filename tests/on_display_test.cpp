@@ -15,6 +15,8 @@
 
 #include "support/child.h"
 #include "support/display.h"
+#include "support/program_watch.h"
+#include "support/trace.h"
 
 namespace {
 
@@ -172,6 +174,60 @@ TEST_F(OnDisplayTries, SeeTheServersKillOfAnExitOnlyInSignalNine) {
     ASSERT_TRUE(program.Fork(c.end));
     ASSERT_TRUE(program.Wait(milliseconds(30000)));
     EXPECT_EQ(ServerKilledItsExit(), c.chance);
+  }
+}
+
+// A display whose program is paused as soon as asked, with `counted` presents counted and its
+// window showing the first `shown` segments of the trace.
+class CPausedInTrace : public CDisplay {
+ public:
+  CPausedInTrace(long presents, int shown) : counted(presents), picture(TracePicture(shown)) {}
+  bool Start() override { return true; }
+  void Stop() override {}
+  bool Launch(CChild&, const std::vector<std::string>&, const std::vector<std::string>&) override {
+    return true;
+  }
+  bool FindWindow(milliseconds) override { return true; }
+  std::string Title() override { return ""; }
+  int Width() override { return kScreenWidth; }
+  int Height() override { return kScreenHeight; }
+  std::vector<uint32_t> Grab() override { return picture; }
+  void RequestClose() override {}
+  long Presents() override { return counted; }
+  bool Pause(CChild&) override { return true; }
+  bool Resume(CChild&) override { return true; }
+
+ private:
+  long counted;
+  std::vector<uint32_t> picture;
+};
+
+class OnDisplayCatch : public OnDisplay {};
+
+// Caught in its trace, the program's window shows the segments of the presents counted, or one
+// more where the pause fell between a present and the count that follows it.
+TEST_F(OnDisplayCatch, PauseMidTraceTakesTheSegmentOfAPresentNotYetCounted) {
+  const struct {
+    const char* name;
+    long counted;
+    int shown;
+  } cases[] = {
+      {"as counted", 11, 11},
+      {"a present not yet counted", 11, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CDisplayKind kind = {"Fake", nullptr, nullptr, false, true, false, false, false,
+                               "\n",   nullptr};
+    shownOn = &kind;
+    display = std::make_unique<CPausedInTrace>(c.counted, c.shown);
+    program = CChild();
+    ASSERT_TRUE(program.Fork([] {
+      for (;;) pause();
+    }));
+    watch = std::make_unique<CProgramWatch>(program, [this] { return display->Presents(); },
+                                            milliseconds(30000));
+    EXPECT_EQ(PauseMidTrace(), c.shown);
   }
 }
 

@@ -85,11 +85,17 @@ int OnDisplay::CatchInTrace(std::vector<uint32_t>& shown) {
     return 0;
   }
   if (presents > 0) {
-    // The last frame may take a moment to reach the screen.
-    const std::vector<uint32_t> expected = TracePicture(static_cast<int>(presents));
-    if (PollUntilOrNoProgressFor(kSettleCeiling,
-                                 [&] { return (shown = display->Grab()) == expected; })) {
-      return static_cast<int>(presents);
+    // The last frame may take a moment to reach the screen. A pause that falls between a
+    // present and its count shows the segment of a present not yet counted.
+    const int counted = static_cast<int>(presents);
+    const std::vector<uint32_t> expected = TracePicture(counted);
+    const std::vector<uint32_t> uncounted =
+        counted + 1 < kTraceSegments ? TracePicture(counted + 1) : expected;
+    if (PollUntilOrNoProgressFor(kSettleCeiling, [&] {
+          shown = display->Grab();
+          return shown == expected || shown == uncounted;
+        })) {
+      return shown == expected ? counted : counted + 1;
     }
     ADD_FAILURE() << "after " << presents << " presents the window shows another picture: "
                   << DescribeDifference(shown, expected, kScreenWidth);
