@@ -40,8 +40,8 @@ class CStopCounter : public CDisplay {
   int& stops;
 };
 
-CDisplayKind FakeKind(bool serverCanKillItsExit) {
-  return {"Fake", nullptr, nullptr, false, false, false, false, serverCanKillItsExit,
+CDisplayKind FakeKind(bool serverCanKillItsExit, bool countsPresents = false) {
+  return {"Fake", nullptr, nullptr, false, countsPresents, false, false, serverCanKillItsExit,
           "\n",   nullptr};
 }
 
@@ -217,16 +217,15 @@ TEST_F(OnDisplayCatch, PauseMidTraceTakesTheSegmentOfAPresentNotYetCounted) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const CDisplayKind kind = {"Fake", nullptr, nullptr, false, true, false, false, false,
-                               "\n",   nullptr};
+    const CDisplayKind kind = FakeKind(false, true);
     shownOn = &kind;
     display = std::make_unique<CPausedInTrace>(c.counted, c.shown);
     program = CChild();
     ASSERT_TRUE(program.Fork([] {
       for (;;) pause();
     }));
-    watch = std::make_unique<CProgramWatch>(program, [this] { return display->Presents(); },
-                                            milliseconds(30000));
+    const auto presents = [this] { return display->Presents(); };
+    watch = std::make_unique<CProgramWatch>(program, presents, milliseconds(30000));
     EXPECT_EQ(PauseMidTrace(), c.shown);
   }
 }

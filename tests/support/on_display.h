@@ -48,9 +48,10 @@ class OnDisplay : public ::testing::Test {
   // Pauses the program at a frame of its trace that the window shows: pause, grab, and while
   // the picture holds none of the trace, let the program go on a moment and try again. Where
   // the kind counts presents, the window must come to show exactly the picture after that many
-  // segments, or after one more where the pause fell between a present and its count. Returns the number of segments shown, 1 to 359, with the program paused; 0 after
-  // recording a failure. The wait goes on for as long as the program presents more frames or,
-  // where they are not counted, uses processor time between the pauses.
+  // segments, or after one more where the pause fell between a present and its count. Returns
+  // the number of segments shown, 1 to 359, with the program paused; 0 after recording a
+  // failure. The wait goes on for as long as the program presents more frames or, where they
+  // are not counted, uses processor time between the pauses.
   int PauseMidTrace();
   // Empty once `grab` (by default the window's) shows exactly the finished picture; otherwise
   // how it differed. The wait goes on for as long as the program is in its trace and presents
