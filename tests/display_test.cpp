@@ -119,7 +119,7 @@ void CloseRequest::Try(std::string& chance) {
     }
     presentsAtRequest = Request();
   }
-  ASSERT_TRUE(AwaitEnd()) << "after the close request: " << Seen();
+  ASSERT_TRUE(AwaitTraceThenEnd()) << "after the close request: " << Seen();
   chance = ServerKilledItsExit();
   if (!chance.empty()) return;
   EXPECT_EQ(program.Outcome(), "exit 0");

@@ -119,6 +119,37 @@ TEST(ProgramWatch, AWaitThatPausesTheProgramFollowsWhatItUsesBetweenPauses) {
   }
 }
 
+// Where frames are not counted, a wait in the trace follows what the window shows of it: a
+// window that shows more at each of the wait's looks is waited for past the ceiling, since its
+// hundred looks take at least 500 ms; one that shows nothing new is given up within the
+// ceiling, in at most 60 looks.
+TEST(ProgramWatch, AWaitInTheTraceFollowsTheWindowWhereFramesAreNotCounted) {
+  const struct {
+    const char* name;
+    bool showsMore;
+    bool held;
+  } cases[] = {
+      {"shows more at each look", true, true},
+      {"shows nothing new", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CChild program;
+    ASSERT_TRUE(program.Fork([] {
+      for (;;) pause();
+    }));
+    CProgramWatch watch(program, nullptr, milliseconds(300));
+    long long looks = 0;
+    const auto shownSoFar = [&] {
+      ++looks;
+      return c.showsMore ? looks : 0;
+    };
+    EXPECT_EQ(watch.AwaitInTrace(
+                  360, [&] { return looks >= 100; }, milliseconds(5), shownSoFar),
+              c.held);
+  }
+}
+
 // Before its end a child's status is no status at all.
 TEST(ProgramWatch, ARunningChildHasNoExitStatus) {
   CChild program;

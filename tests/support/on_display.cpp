@@ -1,5 +1,6 @@
 #include "support/on_display.h"
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -21,6 +22,12 @@ constexpr milliseconds kSettleCeiling(30000);
 constexpr milliseconds kStartUpStep(1000);
 // A grab reads the whole window.
 constexpr milliseconds kGrabStep(50);
+
+// The white pixels of a picture. Each segment of the trace adds to them, so that where frames
+// are not counted they show the trace going on, and stand still once it is over or stuck.
+long long WhitePixels(const std::vector<uint32_t>& picture) {
+  return std::count(picture.begin(), picture.end(), kWhite);
+}
 
 }  // namespace
 
@@ -132,12 +139,18 @@ std::string OnDisplay::AwaitFinishedTrace(std::function<std::vector<uint32_t>()>
   const std::vector<uint32_t> finished = TracePicture();
   std::vector<uint32_t> shown;
   const auto showsFinished = [&] { return (shown = grab()) == finished; };
-  watch->AwaitInTrace(kTraceSegments, showsFinished, kGrabStep);
+  watch->AwaitInTrace(kTraceSegments, showsFinished, kGrabStep, [&] { return WhitePixels(shown); });
   return DescribeDifference(shown, finished, kScreenWidth);
 }
 
 bool OnDisplay::AwaitEnd() {
   return watch->AwaitInTrace(kTraceSegments, [this] { return !program.Running(); });
+}
+
+bool OnDisplay::AwaitTraceThenEnd() {
+  return watch->AwaitInTrace(
+      kTraceSegments, [this] { return !program.Running(); },
+      Counted() ? milliseconds(5) : kGrabStep, [this] { return WhitePixels(display->Grab()); });
 }
 
 milliseconds OnDisplay::SinceStart() const {

@@ -55,10 +55,15 @@ class OnDisplay : public ::testing::Test {
   int PauseMidTrace();
   // Empty once `grab` (by default the window's) shows exactly the finished picture; otherwise
   // how it differed. The wait goes on for as long as the program is in its trace and presents
-  // more frames, however slowly, and for one ceiling more past it.
+  // more frames (where they are not counted, for as long as the window shows more of the trace),
+  // however slowly, and for one ceiling more past it.
   std::string AwaitFinishedTrace(std::function<std::vector<uint32_t>()> grab = nullptr);
   // Waits for the program to end, in the same way; false if it is still running.
   bool AwaitEnd();
+  // The same, for a program that draws the rest of its trace before it ends, in a window that
+  // stays, as after a close request made during the trace: where frames are not counted, the
+  // trace's progress is read off the window.
+  bool AwaitTraceThenEnd();
   // Waits until the program has presented at least `frames` frames; false if it ended or stood
   // still first.
   bool AwaitPresentsAtLeast(long frames) { return watch->AwaitPresentsAtLeast(frames); }

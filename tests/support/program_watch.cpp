@@ -42,11 +42,13 @@ bool CProgramWatch::Await(const std::function<bool()>& done, std::chrono::millis
 }
 
 bool CProgramWatch::AwaitInTrace(long traceFrames, const std::function<bool()>& done,
-                                 std::chrono::milliseconds step) {
+                                 std::chrono::milliseconds step,
+                                 const std::function<long long()>& shownSoFar) {
   bool held = false;
   PollUntilOrNoProgressFor(
       ceiling, [&] { return (held = done()) || !program.Running(); },
-      [&] {
+      [&]() -> long long {
+        if (!presents && shownSoFar) return shownSoFar();
         if (lastPresents < traceFrames) Progress();
         return std::min(lastPresents, traceFrames);
       },

@@ -27,9 +27,12 @@ class CProgramWatch {
   // Until `done` holds or the program ends, following its frames only, and only up to the end
   // of its trace, `traceFrames`: in the wait loop a frame is no sign that anything asked of it
   // goes on, and the count is no longer asked for: a page that is closing cannot answer. Where
-  // frames are not counted the ceiling is fixed.
+  // frames are not counted, `shownSoFar`, where given, reads the trace's progress off the
+  // window instead, so that a slow trace is followed as it goes on; without it the ceiling is
+  // fixed.
   bool AwaitInTrace(long traceFrames, const std::function<bool()>& done,
-                    std::chrono::milliseconds step = std::chrono::milliseconds(5));
+                    std::chrono::milliseconds step = std::chrono::milliseconds(5),
+                    const std::function<long long()>& shownSoFar = nullptr);
   // Until the program has presented at least `frames` frames.
   bool AwaitPresentsAtLeast(long frames);
   long Presents();
