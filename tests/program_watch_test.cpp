@@ -144,9 +144,8 @@ TEST(ProgramWatch, AWaitInTheTraceFollowsTheWindowWhereFramesAreNotCounted) {
       ++looks;
       return c.showsMore ? looks : 0;
     };
-    EXPECT_EQ(watch.AwaitInTrace(
-                  360, [&] { return looks >= 100; }, milliseconds(5), shownSoFar),
-              c.held);
+    const auto hundredLooks = [&] { return looks >= 100; };
+    EXPECT_EQ(watch.AwaitInTrace(360, hundredLooks, milliseconds(5), shownSoFar), c.held);
   }
 }
 

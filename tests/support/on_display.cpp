@@ -139,7 +139,8 @@ std::string OnDisplay::AwaitFinishedTrace(std::function<std::vector<uint32_t>()>
   const std::vector<uint32_t> finished = TracePicture();
   std::vector<uint32_t> shown;
   const auto showsFinished = [&] { return (shown = grab()) == finished; };
-  watch->AwaitInTrace(kTraceSegments, showsFinished, kGrabStep, [&] { return WhitePixels(shown); });
+  const auto shownSoFar = [&] { return WhitePixels(shown); };
+  watch->AwaitInTrace(kTraceSegments, showsFinished, kGrabStep, shownSoFar);
   return DescribeDifference(shown, finished, kScreenWidth);
 }
 
@@ -148,9 +149,10 @@ bool OnDisplay::AwaitEnd() {
 }
 
 bool OnDisplay::AwaitTraceThenEnd() {
-  return watch->AwaitInTrace(
-      kTraceSegments, [this] { return !program.Running(); },
-      Counted() ? milliseconds(5) : kGrabStep, [this] { return WhitePixels(display->Grab()); });
+  const auto ended = [this] { return !program.Running(); };
+  const auto shownSoFar = [this] { return WhitePixels(display->Grab()); };
+  const milliseconds step = Counted() ? milliseconds(5) : kGrabStep;
+  return watch->AwaitInTrace(kTraceSegments, ended, step, shownSoFar);
 }
 
 milliseconds OnDisplay::SinceStart() const {
