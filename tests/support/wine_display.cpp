@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/on_display.h"
+#include "support/wait.h"
 #include "support/x_display.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +35,8 @@ constexpr const char* kPreparedPrefix = "";
 // Each test's copy of the prepared prefix is named after it with this and six letters.
 constexpr const char* kCopySuffix = "-test-";
 
-// A new prefix takes wineboot ten seconds and more.
+// A new prefix takes wineboot ten seconds and more; one that neither uses processor time nor
+// adds to the prefix for this long has stalled.
 constexpr milliseconds kBootTimeout(180000);
 constexpr milliseconds kServerTimeout(30000);
 
@@ -58,9 +60,11 @@ std::vector<std::string> WineEnvironment(const std::string& display, const fs::p
   return env;
 }
 
-// Runs a Wine tool to its end with its messages silenced; true if it exited with status 0.
+// Runs a Wine tool to its end with its messages silenced; true if it exited with status 0. It is
+// waited for as long as it uses processor time or `made`, where given, grows: a prefix's boot
+// took three minutes on two loaded cores. Only `ceiling` without either gives up on it.
 bool RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-             milliseconds timeout) {
+             milliseconds ceiling, const fs::path& made = {}) {
   std::vector<char*> args = ExecList(argv);
   std::vector<char*> envp = ExecList(env);
   CChild tool;
@@ -69,7 +73,21 @@ bool RunTool(const std::vector<std::string>& argv, const std::vector<std::string
     dup2(devNull, STDERR_FILENO);
     execve(args[0], args.data(), envp.data());
   });
-  return started && tool.Wait(timeout) && tool.Outcome() == "exit 0";
+  if (!started) return false;
+  const auto progress = [&] {
+    long long files = 0;
+    std::error_code error;
+    if (!made.empty()) {
+      for (fs::recursive_directory_iterator it(made, error), end; !error && it != end;
+           it.increment(error)) {
+        ++files;
+      }
+    }
+    return tool.ProcessorTicks() + files;
+  };
+  const auto ended = [&] { return !tool.Running(); };
+  return PollUntilOrNoProgressFor(ceiling, ended, progress, milliseconds(500)) &&
+         tool.Outcome() == "exit 0";
 }
 
 bool IsImage(const fs::path& file) {
@@ -191,7 +209,7 @@ bool BootWinePrefix() {
   const fs::path booting = BootingPrefix();
   EndAndRemove(server.DisplayName(), booting, booting);
   const std::vector<std::string> env = WineEnvironment(server.DisplayName(), booting, booting);
-  bool booted = RunTool({kWine, "wineboot", "-u"}, env, kBootTimeout) &&
+  bool booted = RunTool({kWine, "wineboot", "-u"}, env, kBootTimeout, booting) &&
                 RunTool({kWineServer, "-w"}, env, kServerTimeout);
   const fs::path serverFolder = ServerFolder(booting);
   if (!serverFolder.empty()) fs::remove_all(serverFolder, error);
