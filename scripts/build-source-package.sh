@@ -7,8 +7,9 @@
 # nocheck profiles. Its compiles go through ccache, whose cache is kept between builds in
 # OVALITH_ROOT_CACHE/package/SUITE-ARCH (by default under /var/cache/ovalith/roots) and mounted
 # for the build alone; ccache gives back an object only for the same compiler, flags, directory
-# and preprocessed source, and is no build dependency of the package. Then that release's lintian checks the source and binary packages, pedantic,
-# and any tag it prints fails the build. The time stamps come from the last commit.
+# and preprocessed source, and is no build dependency of the package. Then that release's
+# lintian checks the source and binary packages, pedantic, and any tag it prints fails the
+# build. The time stamps come from the last commit.
 # Writes build/debian/SUITE-ARCH/: the .dsc and its tarball, the .debs, .buildinfo, .changes and
 # the build's log.
 # Usage: scripts/build-source-package.sh SUITE [ARCH]
