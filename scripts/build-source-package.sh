@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian source package of the committed HEAD, then its binary package for ARCH (by
 # default this machine's) in a fresh Debian SUITE root that mmdebstrap makes for the build alone:
-# the buildd variant (essential, apt, build-essential) and the package's build dependencies,
-# nothing else. The build runs as an unprivileged user with the network cut, on the processors
-# this script was given; an ARCH other than this machine's is cross-built with the cross and
-# nocheck profiles. Its compiles go through ccache, whose cache is kept between builds in
+# the buildd variant (essential, apt, build-essential), the package's build dependencies and
+# ccache, nothing else. The build runs as an unprivileged user with the network cut, on the
+# processors this script was given; an ARCH other than this machine's is cross-built with the
+# cross and nocheck profiles. Its compiles go through ccache, whose cache is kept between builds in
 # OVALITH_ROOT_CACHE/package/SUITE-ARCH (by default under /var/cache/ovalith/roots) and mounted
 # for the build alone; ccache gives back an object only for the same compiler, flags, directory
 # and preprocessed source, and is no build dependency of the package. Then that release's
