@@ -144,15 +144,19 @@ std::string OnDisplay::AwaitFinishedTrace(std::function<std::vector<uint32_t>()>
   return DescribeDifference(shown, finished, kScreenWidth);
 }
 
+// The program's end is read once more after the wait: it can end between the wait's two looks
+// at it, which the wait reports as an end without its condition holding.
 bool OnDisplay::AwaitEnd() {
-  return watch->AwaitInTrace(kTraceSegments, [this] { return !program.Running(); });
+  watch->AwaitInTrace(kTraceSegments, [this] { return !program.Running(); });
+  return !program.Running();
 }
 
 bool OnDisplay::AwaitTraceThenEnd() {
   const auto ended = [this] { return !program.Running(); };
   const auto shownSoFar = [this] { return WhitePixels(display->Grab()); };
   const milliseconds step = Counted() ? milliseconds(5) : kGrabStep;
-  return watch->AwaitInTrace(kTraceSegments, ended, step, shownSoFar);
+  watch->AwaitInTrace(kTraceSegments, ended, step, shownSoFar);
+  return !program.Running();
 }
 
 milliseconds OnDisplay::SinceStart() const {
