@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the package's autopkgtests (debian/tests/control) with autopkgtest itself, on the package
 # that scripts/build-source-package.sh built into build/debian/SUITE-ARCH, in a fresh Debian
-# SUITE root that mmdebstrap makes for the run (essential and apt, nothing of the build). The
+# SUITE root (essential and apt, nothing of the build): a pristine root that mmdebstrap makes once
+# and keeps (scripts/roots.sh), seen through an overlay of the run's own, which goes after it. The
 # testbed is that root through autopkgtest's chroot server, which needs root here; the root has
 # a PID namespace, /proc, /dev and a /tmp of its own, so nothing started inside outlives the run.
 # autopkgtest's summary, log and each test's output are kept in build/debian/SUITE-ARCH/autopkgtest.
@@ -9,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+source scripts/roots.sh
 suite=${1:?usage: scripts/autopkgtest.sh SUITE [ARCH]}
 arch=${2:-$(dpkg --print-architecture)}
 if [ "$(id -u)" -ne 0 ]; then
@@ -23,30 +25,32 @@ version=$(dpkg-parsechangelog -S Version)
 package="$built/ovalith_${version}_$arch.deb"
 [ -f "$package" ] || { echo "no $package: run scripts/build-source-package.sh $*" >&2; exit 1; }
 
-root=$(mktemp -d "${TMPDIR:-/tmp}/ovalith-testbed.XXXXXX")
-trap 'rm -rf --one-file-system "$root"' EXIT
 echo "== a fresh $suite root for autopkgtest" >&2
-mmdebstrap --variant=apt --architectures="$arch" "${ROOT_PROXY_OPTIONS[@]}" "$suite" "$root" \
-  "deb $ROOT_ARCHIVE $suite main" >"$root.log" 2>&1 ||
-  fail_with_log 1 "$root.log" "mmdebstrap could not make the $suite root"
-rm -f "$root.log"
-# mktemp made the root 0700, where no user but root could reach a file.
-chmod 755 "$root"
+testbed_options=(--variant=apt --architectures="$arch" "${ROOT_PROXY_OPTIONS[@]}")
+use_pristine_root "$suite" "testbed-$suite-$arch" "${testbed_options[@]}" \
+  < <(printf '%s\n' "${testbed_options[@]}")
+testbed=$PRISTINE_ROOT
+use_run_directory "testbed-$suite-$arch"
+run=$RUN_DIRECTORY
+trap 'rm -rf --one-file-system "$run"' EXIT
+mkdir "$run/changes" "$run/work" "$run/root"
 
 rm -rf "$built/autopkgtest"
 echo "== autopkgtest of $(basename "$package") in it" >&2
 status=0
 unshare --mount --pid --fork --kill-child -- sh -c '
-  root=$1
-  shift
+  testbed=$1 run=$2
+  shift 2
+  root=$run/root
   mount --make-rprivate /
+  mount -t overlay overlay -o "lowerdir=$testbed,upperdir=$run/changes,workdir=$run/work" "$root"
   mount -t proc proc "$root/proc"
   mount -t sysfs sys "$root/sys"
   mount --rbind /dev "$root/dev"
   mount -t tmpfs tmpfs "$root/dev/shm"
   mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
   exec autopkgtest --apt-upgrade "$@" -- chroot "$root"
-' _ "$root" --output-dir "$built/autopkgtest" "$package" "$built/ovalith_$version.dsc" \
+' _ "$testbed" "$run" --output-dir "$built/autopkgtest" "$package" "$built/ovalith_$version.dsc" \
   >/dev/null 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   tail -n 60 "$built/autopkgtest/log" >&2

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian source package of the committed HEAD, then its binary package for ARCH (by
-# default this machine's) in a fresh Debian SUITE root that mmdebstrap makes for the build alone:
-# the buildd variant (essential, apt, build-essential), the package's build dependencies and
-# ccache, nothing else. The build runs as an unprivileged user with the network cut, on the
+# default this machine's) in a clean Debian SUITE root: one that mmdebstrap makes once and keeps
+# (scripts/roots.sh), with the buildd variant (essential, apt, build-essential), the package's
+# build dependencies and ccache, nothing else, and that each build sees through an overlay of its
+# own, which goes after it. The build runs as an unprivileged user with the network cut, on the
 # processors this script was given; an ARCH other than this machine's is cross-built with the
 # cross and nocheck profiles. Its compiles go through ccache, whose cache is kept between builds in
 # OVALITH_ROOT_CACHE/package/SUITE-ARCH (by default under /var/cache/ovalith/roots) and mounted
@@ -16,6 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+source scripts/roots.sh
 suite=${1:?usage: scripts/build-source-package.sh SUITE [ARCH]}
 native=$(dpkg --print-architecture)
 arch=${2:-$native}
@@ -52,9 +54,28 @@ if [ "$arch" != "$native" ]; then
   profiles=(--build-profiles=cross,nocheck)
   options="$options nocheck"
 fi
-# The commands below run inside the root; "$1" is the root's path in mmdebstrap's hooks.
-build_dependencies="apt-get build-dep --yes --host-architecture $arch ${profiles[*]} \
-  /build/ovalith_$version.dsc"
+# The build root: the buildd variant, the build dependencies that apt-get build-dep installs for
+# this source, ccache and the build's user, made once for each suite, day, architecture and
+# source stanza of debian/control, where the build dependencies are. lintian has a root of its
+# own, so that the build's holds nothing else. "$1" is the root's path in mmdebstrap's hooks.
+root_options=(--variant=buildd --architectures="$architectures" "${include[@]}" --include=ccache
+  "${ROOT_PROXY_OPTIONS[@]}")
+use_pristine_root "$suite" "build-$suite-$arch" "${root_options[@]}" \
+  --customize-hook="copy-in $out/ovalith_$version.dsc /tmp" \
+  --customize-hook="chroot \"\$1\" apt-get build-dep --yes --host-architecture $arch \
+    ${profiles[*]} /tmp/ovalith_$version.dsc" \
+  --customize-hook="rm \"\$1/tmp/ovalith_$version.dsc\"" \
+  --customize-hook='chroot "$1" useradd --create-home builder' \
+  < <(printf '%s\n' "${root_options[@]}" "${profiles[@]}"; sed '/^$/q' debian/control)
+build_root=$PRISTINE_ROOT
+lint_options=(--variant=minbase --include=lintian "${ROOT_PROXY_OPTIONS[@]}")
+use_pristine_root "$suite" "lintian-$suite" "${lint_options[@]}" \
+  --customize-hook='chroot "$1" useradd --create-home builder' \
+  < <(printf '%s\n' "${lint_options[@]}")
+lint_root=$PRISTINE_ROOT
+use_run_directory "package-$suite-$arch"
+run=$RUN_DIRECTORY
+
 compiler_cache=${OVALITH_ROOT_CACHE:-/var/cache/ovalith/roots}/package/$suite-$arch
 mkdir -p "$compiler_cache"
 build="cd /build && dpkg-source --extract ovalith_$version.dsc source >/dev/null && cd source &&
@@ -71,28 +92,49 @@ lint="lintian --pedantic --info --display-experimental --suppress-tags newer-sta
 echo "== building the $arch package in a fresh $suite root, offline" >&2
 started=$SECONDS
 status=0
-mmdebstrap --variant=buildd --architectures="$architectures" "${include[@]}" --include=ccache \
-  --customize-hook='mkdir "$1/build" "$1/ccache"' \
-  --customize-hook="copy-in $out/ovalith_$version.dsc $out/ovalith_$version.tar.xz /build" \
-  --customize-hook="chroot \"\$1\" $build_dependencies" \
-  --customize-hook='chroot "$1" useradd --create-home builder' \
-  --customize-hook='chroot "$1" chown -R builder: /build' \
-  --customize-hook="unshare --mount --net sh -c 'mount --bind $compiler_cache \"\$1/ccache\" &&
-    chroot \"\$1\" chown -R builder: /ccache &&
-    chroot --userspec=builder:builder \"\$1\" env HOME=/home/builder sh -c \"\$2\"' _ \"\$1\" \"$build\" \
-    >$work/build.log 2>&1 || { tail -n 60 $work/build.log; exit 1; }" \
-  --customize-hook='chroot "$1" apt-get install --yes --no-install-recommends lintian >/dev/null' \
-  --customize-hook="chroot --userspec=builder:builder \"\$1\" sh -c 'cd /build && $lint'" \
-  --customize-hook="sync-out /build $out" \
-  "${ROOT_PROXY_OPTIONS[@]}" "$suite" /dev/null "deb $ROOT_ARCHIVE $suite main" \
-  >"$work/mmdebstrap.log" 2>&1 || status=$?
+# Both roots' mounts live in a namespace of their own, as does every process of the build, and go
+# with it however it ends.
+unshare --mount --pid --fork --kill-child -- bash -c '
+  set -e
+  run=$1 build_root=$2 lint_root=$3 compiler_cache=$4 work=$5 out=$6 build=$7 lint=$8
+  builder=(/usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/home/builder LANG=C.UTF-8
+    ${CI:+CI=$CI})
+  for kind in build lint; do
+    root=$run/$kind-root
+    mkdir "$root" "$run/$kind-changes" "$run/$kind-work"
+    lower=$build_root
+    [ "$kind" = build ] || lower=$lint_root
+    mount -t overlay overlay \
+      -o "lowerdir=$lower,upperdir=$run/$kind-changes,workdir=$run/$kind-work" "$root"
+    mount -t proc proc "$root/proc"
+    mount -t sysfs sys "$root/sys"
+    mount --rbind /dev "$root/dev"
+    mkdir "$root/build"
+  done
+  built=$run/build-root/build
+  cp "$out"/ovalith_*.dsc "$out"/ovalith_*.tar.xz "$built/"
+  mkdir "$run/build-root/ccache"
+  mount --bind "$compiler_cache" "$run/build-root/ccache"
+  chroot "$run/build-root" chown -R builder: /build /ccache
+  if ! unshare --net chroot --userspec=builder:builder "$run/build-root" "${builder[@]}" \
+    sh -c "$build" >"$work/build.log" 2>&1; then
+    tail -n 60 "$work/build.log"
+    exit 1
+  fi
+  find "$built" -maxdepth 1 -type f -exec cp -t "$out" {} +
+  find "$built" -maxdepth 1 -type f -exec cp -t "$run/lint-root/build" {} +
+  chroot "$run/lint-root" chown -R builder: /build
+  chroot --userspec=builder:builder "$run/lint-root" "${builder[@]}" sh -c "cd /build && $lint"
+  cp "$run/lint-root/build/lintian.log" "$out/"
+' _ "$run" "$build_root" "$lint_root" "$compiler_cache" "$work" "$out" "$build" "$lint" \
+  >"$work/package.log" 2>&1 || status=$?
+rm -rf --one-file-system "$run"
 cp "$work/build.log" "$out/build.log" 2>/dev/null || true
 if [ "$status" -ne 0 ]; then
-  tail -n 80 "$work/mmdebstrap.log" >&2
+  tail -n 80 "$work/package.log" >&2
   echo "the $arch package did not build, or lintian found something, in $suite (status $status)" >&2
   exit "$status"
 fi
-rm -rf "$out/source"
 # The build user's files, copied out with its ids, become the caller's.
 chown -R "$(id -u):$(id -g)" "$out"
 grep -E 'tests passed|tests failed' "$out/build.log" >&2 || true

@@ -59,33 +59,17 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 source scripts/lib.sh
+source scripts/roots.sh
 install_missing_packages mmdebstrap git util-linux
 
 cache=${OVALITH_ROOT_CACHE:-/var/cache/ovalith/roots}
-runs=${OVALITH_ROOT_RUNS:-/var/tmp/ovalith-roots}
 sdl_cache=${OVALITH_SDL_CACHE:-/var/cache/ovalith/sdl}
 archive=$cache/apt/$suite
 emscripten_cache=$cache/emscripten/$suite
 home_cache=$cache/home/$suite
-mkdir -p "$cache" "$archive/partial" "$runs" "$sdl_cache" "$emscripten_cache" \
-  "$home_cache/ccache" "$home_cache/ovalith-lint"
-
-# The leftovers of runs killed outright: no run holds their locks.
-for run in "$runs"/*/; do
-  [ -e "$run/lock" ] || continue
-  (flock -n 9 && rm -rf --one-file-system "$run") 9<"$run/lock" || true
-done
+mkdir -p "$sdl_cache" "$emscripten_cache" "$home_cache/ccache" "$home_cache/ovalith-lint"
 
 use_host_archive
-uri=$ROOT_ARCHIVE
-release=$(mktemp)
-if ! /usr/lib/apt/apt-helper download-file "$uri/dists/$suite/Release" "$release" >/dev/null; then
-  rm -f "$release"
-  echo "could not read $uri/dists/$suite/Release" >&2
-  exit 1
-fi
-day=$(date -u -d "$(sed -n 's/^Date: //p' "$release")" +%Y%m%d)
-rm -f "$release"
 architectures=$(dpkg --print-architecture)
 [[ " ${packages[*]} " != *":arm64 "* ]] || architectures+=,arm64
 # Everything that goes into a root but the day: a change to any of it makes another root.
@@ -106,53 +90,18 @@ options+=("${ROOT_PROXY_OPTIONS[@]}")
 if [ ${#packages[@]} -gt 0 ]; then
   options+=(--include="$(printf '%s\n' "${packages[@]}" | sort -u | paste -sd ,)")
 fi
-key=$( (printf '%s\n' "$uri" "${options[@]}"; cat /usr/local/share/ca-certificates/* 2>/dev/null) |
-  sha256sum | cut -c 1-12)
-pristine=$cache/$suite-$day-$key
+# The certificate authorities this machine adds to Debian's (a network that inspects TLS brings
+# its own) go in before ca-certificates does: inside, the registries' HTTPS is then trusted as
+# here. Node, which keeps a list of its own, is pointed at the system's below.
+use_pristine_root "$suite" "$suite" "${options[@]}" \
+  --setup-hook='mkdir -p "$1/usr/local/share/ca-certificates"' \
+  --setup-hook='[ ! -d /usr/local/share/ca-certificates ] ||
+    cp -R /usr/local/share/ca-certificates/. "$1/usr/local/share/ca-certificates/"' \
+  < <(printf '%s\n' "${options[@]}"; cat /usr/local/share/ca-certificates/* 2>/dev/null)
+pristine=$PRISTINE_ROOT
 
-# Made under the lock of its name, so that runs side by side make it once. It is used under the
-# same lock, shared, which keeps a run side by side from removing it.
-exec {pristine_lock}>"$pristine.lock"
-[ -d "$pristine" ] || flock "$pristine_lock"
-if [ ! -d "$pristine" ]; then
-  echo "== making a pristine $suite root${packages:+ with ${packages[*]}}" >&2
-  # A run killed while it made this one left the last attempt.
-  staging=$pristine.making
-  rm -rf --one-file-system "$staging"
-  mkdir "$staging"
-  # The certificate authorities this machine adds to Debian's (a network that inspects TLS
-  # brings its own) go in before ca-certificates does: inside, the registries' HTTPS is then
-  # trusted as here. Node, which keeps a list of its own, is pointed at the system's below.
-  # mmdebstrap's mounts live in a namespace of its own, and go with it however it ends.
-  if ! flock "$archive/lock" unshare --mount mmdebstrap "${options[@]}" \
-    --skip=download/empty --skip=essential/unlink \
-    --setup-hook='mkdir -p "$1/var/cache/apt/archives" "$1/usr/local/share/ca-certificates"' \
-    --setup-hook="mount --bind '$archive' \"\$1/var/cache/apt/archives\"" \
-    --setup-hook='[ ! -d /usr/local/share/ca-certificates ] ||
-      cp -R /usr/local/share/ca-certificates/. "$1/usr/local/share/ca-certificates/"' \
-    --customize-hook='umount "$1/var/cache/apt/archives"' \
-    "$suite" "$staging" "deb $uri $suite main" >&2; then
-    rm -rf --one-file-system "$staging"
-    echo "mmdebstrap could not make the $suite root" >&2
-    exit 1
-  fi
-  mv -T "$staging" "$pristine"
-fi
-flock -s "$pristine_lock"
-if [ ! -d "$pristine" ]; then
-  echo "$pristine was removed while this run made ready to use it; try again" >&2
-  exit 1
-fi
-# Opening a root's lock for its use, above, marks the time; roots that no run has used for a
-# day and that none holds now go.
-while read -r old; do
-  (flock -n 9 && rm -rf --one-file-system "${old%.lock}" "${old%.lock}.making" "$old") 9<"$old" ||
-    true
-done < <(find "$cache" -maxdepth 1 -name '*.lock' -mmin +1440)
-
-run=$(mktemp -d "$runs/$suite.XXXXXX")
-exec {run_lock}>"$run/lock"
-flock "$run_lock"
+use_run_directory "$suite"
+run=$RUN_DIRECTORY
 mkdir "$run/changes" "$run/work" "$run/root"
 
 echo "== in a fresh $suite root: $command_line" >&2
