@@ -27,22 +27,25 @@ TEST_P(EachDisplay, WindowIsTitledOvalithAndSized640By480) {
 // Caught part way, the window shows exactly the first segments of the trace; at the end exactly
 // the finished picture, which it keeps showing without being asked to close.
 TEST_P(EachDisplay, ShowsTheTraceSegmentBySegmentThenTheFinishedPicture) {
-  Open(GetParam());
-  if (IsSkipped() || HasFatalFailure()) return;
-  const int segments = PauseMidTrace();
-  ASSERT_GT(segments, 0);
-  display->Resume(program);
-  EXPECT_EQ(AwaitFinishedTrace(), "");
-  EXPECT_GE(SinceStart(), kTracePauses);
-  if (Counted()) {
-    ASSERT_TRUE(AwaitPresentsAtLeast(kTraceSegments + 41))
-        << "no 40 frames in the wait loop without a close request: " << Seen();
-  } else {
-    // Where frames cannot be counted: a program that ends by itself would do so within this.
-    EXPECT_FALSE(program.Wait(milliseconds(2000)))
-        << "ended without a close request: " << program.Outcome();
-  }
-  EXPECT_EQ(DescribeDifference(display->Grab(), TracePicture(), kScreenWidth), "");
+  TryWhileByChance([this](std::string& chance) {
+    Open(GetParam());
+    if (IsSkipped() || HasFatalFailure()) return;
+    const int segments = PauseMidTrace(chance);
+    if (!chance.empty()) return;
+    ASSERT_GT(segments, 0);
+    display->Resume(program);
+    EXPECT_EQ(AwaitFinishedTrace(), "");
+    EXPECT_GE(SinceStart(), kTracePauses);
+    if (Counted()) {
+      ASSERT_TRUE(AwaitPresentsAtLeast(kTraceSegments + 41))
+          << "no 40 frames in the wait loop without a close request: " << Seen();
+    } else {
+      // Where frames cannot be counted: a program that ends by itself would do so within this.
+      EXPECT_FALSE(program.Wait(milliseconds(2000)))
+          << "ended without a close request: " << program.Outcome();
+    }
+    EXPECT_EQ(DescribeDifference(display->Grab(), TracePicture(), kScreenWidth), "");
+  });
 }
 
 // Arguments in letters beyond ASCII, which SDL2 converts to UTF-8 before main on Windows, change
@@ -83,8 +86,9 @@ using CloseCase = std::tuple<CDisplayKind, Close, Moment>;
 
 class CloseRequest : public OnDisplay, public ::testing::WithParamInterface<CloseCase> {
  protected:
-  // One try of the case; where the kind's server killed the program as it exited, sets `chance`
-  // to that and leaves the verdict to another try.
+  // One try of the case; where the trace was over before it could be caught, or the kind's
+  // server killed the program as it exited, sets `chance` to that and leaves the verdict to
+  // another try.
   void Try(std::string& chance);
   // Makes the request; returns how many frames the program had presented when it reached the
   // program, which is when it is sent unless the display says otherwise.
@@ -109,7 +113,7 @@ void CloseRequest::Try(std::string& chance) {
   const bool counted = Counted();
   long presentsAtRequest = -1;
   if (std::get<Moment>(GetParam()) == Moment::kDuringTrace) {
-    if (PauseMidTrace() <= 0) return;
+    if (PauseMidTrace(chance) <= 0) return;
     presentsAtRequest = Request();
     display->Resume(program);
   } else {

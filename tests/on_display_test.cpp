@@ -205,15 +205,20 @@ class CPausedInTrace : public CDisplay {
 class OnDisplayCatch : public OnDisplay {};
 
 // Caught in its trace, the program's window shows the segments of the presents counted, or one
-// more where the pause fell between a present and the count that follows it.
-TEST_F(OnDisplayCatch, PauseMidTraceTakesTheSegmentOfAPresentNotYetCounted) {
+// more where the pause fell between a present and the count that follows it. Caught only once
+// the trace is over, the try is lost by chance, with no failure, and none of it is taken.
+TEST_F(OnDisplayCatch, PauseMidTraceTakesTheSegmentsShownOrLosesATryCaughtAfterTheTrace) {
   const struct {
     const char* name;
     long counted;
     int shown;
+    int caught;
+    const char* chance;
   } cases[] = {
-      {"as counted", 11, 11},
-      {"a present not yet counted", 11, 12},
+      {"as counted", 11, 11, 11, ""},
+      {"a present not yet counted", 11, 12, 12, ""},
+      {"after the trace", kTraceSegments, kTraceSegments, 0,
+       "the trace was over before it could be caught: 360 presents"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,7 +231,9 @@ TEST_F(OnDisplayCatch, PauseMidTraceTakesTheSegmentOfAPresentNotYetCounted) {
     }));
     const auto presents = [this] { return display->Presents(); };
     watch = std::make_unique<CProgramWatch>(program, presents, milliseconds(30000));
-    EXPECT_EQ(PauseMidTrace(), c.shown);
+    std::string chance;
+    EXPECT_EQ(PauseMidTrace(chance), c.caught);
+    EXPECT_EQ(chance, c.chance);
   }
 }
 

@@ -45,7 +45,9 @@ void LostServer::Try(std::string& chance) {
   Open(loss.kind);
   if (IsSkipped() || HasFatalFailure()) return;
   if (loss.when == Moment::kDuringTrace) {
-    ASSERT_GT(PauseMidTrace(), 0);
+    const int caught = PauseMidTrace(chance);
+    if (!chance.empty()) return;
+    ASSERT_GT(caught, 0);
     ASSERT_TRUE(display->KillServer());
     display->Resume(program);
   } else {

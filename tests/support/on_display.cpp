@@ -81,14 +81,15 @@ void OnDisplay::TearDown() {
   if (display) display->Stop();
 }
 
-int OnDisplay::CatchInTrace(std::vector<uint32_t>& shown) {
+int OnDisplay::CatchInTrace(std::vector<uint32_t>& shown, std::string& chance) {
   if (!display->Pause(program)) {
     ADD_FAILURE() << "the program could not be paused";
     return 0;
   }
   const long presents = Counted() ? display->Presents() : -1;
   if (presents >= kTraceSegments) {
-    ADD_FAILURE() << "the trace was over before it could be caught: " << presents << " presents";
+    chance = "the trace was over before it could be caught: ";
+    chance += std::to_string(presents) + " presents";
     return 0;
   }
   if (presents > 0) {
@@ -112,7 +113,7 @@ int OnDisplay::CatchInTrace(std::vector<uint32_t>& shown) {
     shown = display->Grab();
     const int segments = TraceSegmentsShown(shown);
     if (segments >= kTraceSegments) {
-      ADD_FAILURE() << "the trace was over before it could be caught";
+      chance = "the trace was over before it could be caught";
       return 0;
     }
     if (segments > 0) return segments;
@@ -121,13 +122,13 @@ int OnDisplay::CatchInTrace(std::vector<uint32_t>& shown) {
   return -1;
 }
 
-int OnDisplay::PauseMidTrace() {
+int OnDisplay::PauseMidTrace(std::string& chance) {
   // Where frames are counted, Open has waited for the first: the program is paused only in its
   // trace, never in SDL2's start-up. Elsewhere the wait ends at the first segment shown, so up to
   // then the processor time the program used while let go on shows its start-up going on.
   std::vector<uint32_t> shown;
   int caught = -1;
-  watch->Await([&] { return (caught = CatchInTrace(shown)) >= 0; });
+  watch->Await([&] { return (caught = CatchInTrace(shown, chance)) >= 0; });
   if (caught >= 0) return caught;
   ADD_FAILURE() << "never caught in the trace; program " << Seen() << "; the last picture: "
                 << DescribeDifference(shown, TracePicture(1), kScreenWidth);

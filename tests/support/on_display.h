@@ -50,9 +50,11 @@ class OnDisplay : public ::testing::Test {
   // the kind counts presents, the window must come to show exactly the picture after that many
   // segments, or after one more where the pause fell between a present and its count. Returns
   // the number of segments shown, 1 to 359, with the program paused; 0 after recording a
-  // failure. The wait goes on for as long as the program presents more frames or, where they
-  // are not counted, uses processor time between the pauses.
-  int PauseMidTrace();
+  // failure, or 0 with `chance` set where the trace was over before the test could pause it: on
+  // two loaded cores a test can lose that race to a program that keeps its pauses, though not
+  // try after try. The wait goes on for as long as the program presents more frames or, where
+  // they are not counted, uses processor time between the pauses.
+  int PauseMidTrace(std::string& chance);
   // Empty once `grab` (by default the window's) shows exactly the finished picture; otherwise
   // how it differed. The wait goes on for as long as the program is in its trace and presents
   // more frames (where they are not counted, for as long as the window shows more of the trace),
@@ -88,8 +90,8 @@ class OnDisplay : public ::testing::Test {
 
  private:
   // One try of PauseMidTrace: the segments shown with the program paused, 0 after recording a
-  // failure, or -1 with the program let go on, to try again.
-  int CatchInTrace(std::vector<uint32_t>& shown);
+  // failure or setting `chance`, or -1 with the program let go on, to try again.
+  int CatchInTrace(std::vector<uint32_t>& shown, std::string& chance);
 };
 
 // Names the display kind, not its bytes, in CTest's list.
