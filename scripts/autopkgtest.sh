@@ -36,6 +36,8 @@ trap 'rm -rf --one-file-system "$run"' EXIT
 mkdir "$run/changes" "$run/work" "$run/root"
 
 rm -rf "$built/autopkgtest"
+# autopkgtest's own limits are fixed times (100 s for a short step such as apt-get's dry run),
+# which apt alone outlasted on two loaded cores; ten times them is still a bound on a hang.
 echo "== autopkgtest of $(basename "$package") in it" >&2
 status=0
 unshare --mount --pid --fork --kill-child -- sh -c '
@@ -49,7 +51,7 @@ unshare --mount --pid --fork --kill-child -- sh -c '
   mount --rbind /dev "$root/dev"
   mount -t tmpfs tmpfs "$root/dev/shm"
   mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
-  exec autopkgtest --apt-upgrade "$@" -- chroot "$root"
+  exec autopkgtest --apt-upgrade --timeout-factor=10 "$@" -- chroot "$root"
 ' _ "$testbed" "$run" --output-dir "$built/autopkgtest" "$package" "$built/ovalith_$version.dsc" \
   >/dev/null 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then

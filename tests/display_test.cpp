@@ -71,7 +71,9 @@ TEST_P(EachDisplay, AFailingCallPrintsItsLineAndExitsWithOne) {
   TryWhileByChance([this](std::string& chance) {
     Launch(GetParam(), {}, {"SDL_VIDEODRIVER=bogus"});
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(program.Wait(milliseconds(90000))) << "no exit";
+    // For as long as the start goes on: a browser's can take minutes on two loaded cores.
+    watch->Await([this] { return !program.Running(); });
+    ASSERT_FALSE(program.Running()) << "no exit; program " << Seen();
     chance = ServerKilledItsExit();
     if (!chance.empty()) return;
     EXPECT_EQ(program.Outcome(), "exit 1");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "support/child.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -146,6 +149,50 @@ TEST(ProgramWatch, AWaitInTheTraceFollowsTheWindowWhereFramesAreNotCounted) {
     };
     const auto hundredLooks = [&] { return looks >= 100; };
     EXPECT_EQ(watch.AwaitInTrace(360, hundredLooks, milliseconds(5), shownSoFar), c.held);
+  }
+}
+
+// The processor time of a program counts that of the processes it started, as a browser's
+// driver starts the browser, both while they run and once it has reaped them: a child that
+// itself only waits shows the work of its own child. The work is counted in the grandchild's
+// own processor time, so it is the same however fast the machine.
+TEST(ProgramWatch, AProgramsProcessorTimeHoldsThatOfTheProcessesItStarted) {
+  constexpr long long kWorkMilliseconds = 300;
+  const struct {
+    const char* name;
+    bool reaped;
+  } cases[] = {
+      {"its child still running", false},
+      {"its child ended and reaped", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* shared = mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* worked = new (shared) std::atomic<bool>(false);
+    CChild program;
+    ASSERT_TRUE(program.Fork([&] {
+      const pid_t child = fork();
+      if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        while (UsedMilliseconds(CLOCK_PROCESS_CPUTIME_ID) < kWorkMilliseconds) {
+        }
+        if (c.reaped) _exit(0);
+        *worked = true;
+        for (;;) pause();
+      }
+      if (c.reaped) {
+        waitpid(child, nullptr, 0);
+        *worked = true;
+      }
+      for (;;) pause();
+    }));
+    const auto hasWorked = [&] { return worked->load(); };
+    ASSERT_TRUE(PollUntilOrNoProgressFor(milliseconds(120000), hasWorked));
+    // Four fifths of the work, for the ticks' rounding.
+    EXPECT_GE(program.ProcessorTicks(), kWorkMilliseconds * 4 / 5 * sysconf(_SC_CLK_TCK) / 1000);
+    munmap(shared, sizeof(std::atomic<bool>));
   }
 }
 

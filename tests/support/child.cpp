@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "support/wait.h"
 
@@ -44,6 +47,40 @@ char ProcessState(pid_t pid) {
   std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const size_t end = stat.rfind(") ");
   return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
+}
+
+// The processor time of one process and of its children that it has reaped, in clock ticks; -1
+// once it is gone.
+long long ProcessTicks(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(file, stat);
+  // The name in parentheses may hold spaces; user and system time, then those of the reaped
+  // children, are the 12th to 15th fields after it.
+  const size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(nameEnd + 1));
+  std::string skipped;
+  for (int i = 0; i < 11; ++i) fields >> skipped;
+  std::array<long long, 4> times{};
+  for (long long& time : times) fields >> time;
+  return fields ? times[0] + times[1] + times[2] + times[3] : -1;
+}
+
+// The running children of each of the process's threads: a browser starts its own processes
+// from threads of its own.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  // A process can end while its threads are read: the error ends the list, never the test.
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (std::filesystem::directory_iterator task(tasks, error), end; !error && task != end;
+       task.increment(error)) {
+    std::ifstream file(task->path() / "children");
+    pid_t child = 0;
+    while (file >> child) children.push_back(child);
+  }
+  return children;
 }
 
 }  // namespace
@@ -133,20 +170,17 @@ std::string CChild::Outcome() {
 void CChild::Signal(int signal) const { kill(pid, signal); }
 
 long long CChild::ProcessorTicks() const {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  std::getline(file, stat);
-  // The name in parentheses may hold spaces; user and system time are the 12th and 13th fields
-  // after it.
-  const size_t nameEnd = stat.rfind(')');
-  if (nameEnd == std::string::npos) return -1;
-  std::istringstream fields(stat.substr(nameEnd + 1));
-  std::string skipped;
-  for (int i = 0; i < 11; ++i) fields >> skipped;
-  long long user = 0;
-  long long system = 0;
-  fields >> user >> system;
-  return fields ? user + system : -1;
+  if (ProcessTicks(pid) < 0) return -1;
+  long long ticks = 0;
+  std::vector<pid_t> pending{pid};
+  while (!pending.empty()) {
+    const pid_t next = pending.back();
+    pending.pop_back();
+    ticks += std::max(ProcessTicks(next), 0LL);
+    const std::vector<pid_t> children = ChildrenOf(next);
+    pending.insert(pending.end(), children.begin(), children.end());
+  }
+  return ticks;
 }
 
 bool CChild::Pause() {

@@ -36,8 +36,9 @@ class CChild {
   // Stops the child where it stands (SIGSTOP) and waits until it is seen stopped; true if it is.
   bool Pause();
   void Resume() const { Signal(SIGCONT); }
-  // The processor time the child has used so far, in clock ticks; -1 once it is gone. What shows
-  // a slow start-up going on, under emulation or memcheck, before it shows anything else.
+  // The processor time the child and the processes it started have used so far, in clock
+  // ticks; -1 once it is gone. What shows a slow start-up going on, under emulation or memcheck,
+  // or a browser's beside its driver, before it shows anything else.
   long long ProcessorTicks() const;
 
   // Set before Start or Fork: the signal the child gets if this process dies, and the user it
