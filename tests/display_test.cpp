@@ -72,8 +72,7 @@ TEST_P(EachDisplay, AFailingCallPrintsItsLineAndExitsWithOne) {
     Launch(GetParam(), {}, {"SDL_VIDEODRIVER=bogus"});
     if (IsSkipped() || HasFatalFailure()) return;
     // For as long as the start goes on: a browser's can take minutes on two loaded cores.
-    watch->Await([this] { return !program.Running(); });
-    ASSERT_FALSE(program.Running()) << "no exit; program " << Seen();
+    ASSERT_EQ(AwaitEndInStartUp(), "") << "no exit";
     chance = ServerKilledItsExit();
     if (!chance.empty()) return;
     EXPECT_EQ(program.Outcome(), "exit 1");

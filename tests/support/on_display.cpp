@@ -152,6 +152,12 @@ bool OnDisplay::AwaitEnd() {
   return !program.Running();
 }
 
+std::string OnDisplay::AwaitEndInStartUp() {
+  CProgramWatch startUp(program, nullptr, kCeiling);
+  startUp.Await([this] { return !program.Running(); });
+  return program.Running() ? startUp.Seen() : "";
+}
+
 bool OnDisplay::AwaitTraceThenEnd() {
   const auto ended = [this] { return !program.Running(); };
   const auto shownSoFar = [this] { return WhitePixels(display->Grab()); };

@@ -62,6 +62,10 @@ class OnDisplay : public ::testing::Test {
   std::string AwaitFinishedTrace(std::function<std::vector<uint32_t>()> grab = nullptr);
   // Waits for the program to end, in the same way; false if it is still running.
   bool AwaitEnd();
+  // Empty once a program that ends in its start-up has ended; otherwise what the wait saw. The
+  // wait follows the processor time of the program and of what it started (a browser, beside
+  // its driver), never its frames: a page that is closing cannot answer for them.
+  std::string AwaitEndInStartUp();
   // The same, for a program that draws the rest of its trace before it ends, in a window that
   // stays, as after a close request made during the trace: where frames are not counted, the
   // trace's progress is read off the window.
