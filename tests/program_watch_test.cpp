@@ -68,6 +68,29 @@ TEST(ProgramWatch, AWaitThatGivesUpSaysWhatItSaw) {
   }
 }
 
+// A flag in memory shared with a forked child: the child sets it, this process reads it. The
+// memory goes with the flag, however the case ends.
+class CSharedFlag {
+ public:
+  CSharedFlag()
+      : memory(mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE,
+                    MAP_SHARED | MAP_ANONYMOUS, -1, 0)) {
+    if (memory != MAP_FAILED) flag = new (memory) std::atomic<bool>(false);
+  }
+  ~CSharedFlag() {
+    if (memory != MAP_FAILED) munmap(memory, sizeof(std::atomic<bool>));
+  }
+  CSharedFlag(const CSharedFlag&) = delete;
+  CSharedFlag& operator=(const CSharedFlag&) = delete;
+
+  bool Mapped() const { return flag != nullptr; }
+  std::atomic<bool>& operator*() const { return *flag; }
+
+ private:
+  void* memory;
+  std::atomic<bool>* flag = nullptr;
+};
+
 // The processor time `clock` has measured, in milliseconds.
 long long UsedMilliseconds(clockid_t clock) {
   timespec used{};
@@ -94,10 +117,8 @@ TEST(ProgramWatch, AWaitThatPausesTheProgramFollowsWhatItUsesBetweenPauses) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    void* shared = mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(shared, MAP_FAILED);
-    auto* shown = new (shared) std::atomic<bool>(false);
+    const CSharedFlag shown;
+    ASSERT_TRUE(shown.Mapped());
     CChild program;
     ASSERT_TRUE(program.Fork([&] {
       if (c.workMilliseconds >= 0) {
@@ -118,7 +139,6 @@ TEST(ProgramWatch, AWaitThatPausesTheProgramFollowsWhatItUsesBetweenPauses) {
         milliseconds(50));
     EXPECT_EQ(held, c.held);
     EXPECT_EQ(WithSecondsAsN(watch.Seen()), "still running, N s since it last used processor time");
-    munmap(shared, sizeof(std::atomic<bool>));
   }
 }
 
@@ -167,10 +187,8 @@ TEST(ProgramWatch, AProgramsProcessorTimeHoldsThatOfTheProcessesItStarted) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    void* shared = mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(shared, MAP_FAILED);
-    auto* worked = new (shared) std::atomic<bool>(false);
+    const CSharedFlag worked;
+    ASSERT_TRUE(worked.Mapped());
     CChild program;
     ASSERT_TRUE(program.Fork([&] {
       const pid_t child = fork();
@@ -188,11 +206,10 @@ TEST(ProgramWatch, AProgramsProcessorTimeHoldsThatOfTheProcessesItStarted) {
       }
       for (;;) pause();
     }));
-    const auto hasWorked = [&] { return worked->load(); };
+    const auto hasWorked = [&] { return (*worked).load(); };
     ASSERT_TRUE(PollUntilOrNoProgressFor(milliseconds(120000), hasWorked));
     // Four fifths of the work, for the ticks' rounding.
     EXPECT_GE(program.ProcessorTicks(), kWorkMilliseconds * 4 / 5 * sysconf(_SC_CLK_TCK) / 1000);
-    munmap(shared, sizeof(std::atomic<bool>));
   }
 }
 
