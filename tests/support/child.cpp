@@ -170,9 +170,9 @@ std::string CChild::Outcome() {
 void CChild::Signal(int signal) const { kill(pid, signal); }
 
 long long CChild::ProcessorTicks() const {
-  if (ProcessTicks(pid) < 0) return -1;
-  long long ticks = 0;
-  std::vector<pid_t> pending{pid};
+  long long ticks = ProcessTicks(pid);
+  if (ticks < 0) return -1;
+  std::vector<pid_t> pending = ChildrenOf(pid);
   while (!pending.empty()) {
     const pid_t next = pending.back();
     pending.pop_back();
