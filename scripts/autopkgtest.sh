@@ -33,22 +33,19 @@ testbed=$PRISTINE_ROOT
 use_run_directory "testbed-$suite-$arch"
 run=$RUN_DIRECTORY
 trap 'rm -rf --one-file-system "$run"' EXIT
-mkdir "$run/changes" "$run/work" "$run/root"
 
 rm -rf "$built/autopkgtest"
 # autopkgtest's own limits are fixed times (100 s for a short step such as apt-get's dry run),
 # which apt alone outlasted on two loaded cores; ten times them is still a bound on a hang.
 echo "== autopkgtest of $(basename "$package") in it" >&2
 status=0
-unshare --mount --pid --fork --kill-child -- sh -c '
+unshare --mount --pid --fork --kill-child -- bash -c '
   testbed=$1 run=$2
   shift 2
-  root=$run/root
   mount --make-rprivate /
-  mount -t overlay overlay -o "lowerdir=$testbed,upperdir=$run/changes,workdir=$run/work" "$root"
-  mount -t proc proc "$root/proc"
-  mount -t sysfs sys "$root/sys"
-  mount --rbind /dev "$root/dev"
+  source scripts/roots.sh
+  mount_root "$testbed" "$run"
+  root=$run/root
   mount -t tmpfs tmpfs "$root/dev/shm"
   mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
   exec autopkgtest --apt-upgrade --timeout-factor=10 "$@" -- chroot "$root"

@@ -99,33 +99,25 @@ unshare --mount --pid --fork --kill-child -- bash -c '
   run=$1 build_root=$2 lint_root=$3 compiler_cache=$4 work=$5 out=$6 build=$7 lint=$8
   builder=(/usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/home/builder LANG=C.UTF-8
     ${CI:+CI=$CI})
-  for kind in build lint; do
-    root=$run/$kind-root
-    mkdir "$root" "$run/$kind-changes" "$run/$kind-work"
-    lower=$build_root
-    [ "$kind" = build ] || lower=$lint_root
-    mount -t overlay overlay \
-      -o "lowerdir=$lower,upperdir=$run/$kind-changes,workdir=$run/$kind-work" "$root"
-    mount -t proc proc "$root/proc"
-    mount -t sysfs sys "$root/sys"
-    mount --rbind /dev "$root/dev"
-    mkdir "$root/build"
-  done
-  built=$run/build-root/build
+  source scripts/roots.sh
+  mount_root "$build_root" "$run/build"
+  mount_root "$lint_root" "$run/lint"
+  built=$run/build/root/build
+  mkdir "$built" "$run/lint/root/build"
   cp "$out"/ovalith_*.dsc "$out"/ovalith_*.tar.xz "$built/"
-  mkdir "$run/build-root/ccache"
-  mount --bind "$compiler_cache" "$run/build-root/ccache"
-  chroot "$run/build-root" chown -R builder: /build /ccache
-  if ! unshare --net chroot --userspec=builder:builder "$run/build-root" "${builder[@]}" \
+  mkdir "$run/build/root/ccache"
+  mount --bind "$compiler_cache" "$run/build/root/ccache"
+  chroot "$run/build/root" chown -R builder: /build /ccache
+  if ! unshare --net chroot --userspec=builder:builder "$run/build/root" "${builder[@]}" \
     sh -c "$build" >"$work/build.log" 2>&1; then
     tail -n 60 "$work/build.log"
     exit 1
   fi
   find "$built" -maxdepth 1 -type f -exec cp -t "$out" {} +
-  find "$built" -maxdepth 1 -type f -exec cp -t "$run/lint-root/build" {} +
-  chroot "$run/lint-root" chown -R builder: /build
-  chroot --userspec=builder:builder "$run/lint-root" "${builder[@]}" sh -c "cd /build && $lint"
-  cp "$run/lint-root/build/lintian.log" "$out/"
+  find "$built" -maxdepth 1 -type f -exec cp -t "$run/lint/root/build" {} +
+  chroot "$run/lint/root" chown -R builder: /build
+  chroot --userspec=builder:builder "$run/lint/root" "${builder[@]}" sh -c "cd /build && $lint"
+  cp "$run/lint/root/build/lintian.log" "$out/"
 ' _ "$run" "$build_root" "$lint_root" "$compiler_cache" "$work" "$out" "$build" "$lint" \
   >"$work/package.log" 2>&1 || status=$?
 rm -rf --one-file-system "$run"

@@ -102,7 +102,6 @@ pristine=$PRISTINE_ROOT
 
 use_run_directory "$suite"
 run=$RUN_DIRECTORY
-mkdir "$run/changes" "$run/work" "$run/root"
 
 echo "== in a fresh $suite root: $command_line" >&2
 # This script becomes the namespaces' parent, so that killing it ends every process of the root.
@@ -111,12 +110,9 @@ exec unshare --mount --pid --fork --kill-child -- bash -c '
   suite=$1 pristine=$2 run=$3 archive=$4 sdl_cache=$5 emscripten_cache=$6 home_cache=$7
   share=$8 command_line=$9
   started=$(date +%s)
+  source scripts/roots.sh
+  mount_root "$pristine" "$run"
   root=$run/root
-  mount -t overlay overlay \
-    -o "lowerdir=$pristine,upperdir=$run/changes,workdir=$run/work" "$root"
-  mount -t proc proc "$root/proc"
-  mount -t sysfs sys "$root/sys"
-  mount --rbind /dev "$root/dev"
   mount --bind "$archive" "$root/var/cache/apt/archives"
   # apt-get fails at once where another holds the archive: here it waits its turn.
   printf "#!/bin/sh\nexec flock /var/cache/apt/archives/lock /usr/bin/apt-get \"\$@\"\n" \

@@ -5,10 +5,11 @@
 # mmdebstrap makes of SUITE with these options, from ROOT_ARCHIVE. It is made once and kept in
 # OVALITH_ROOT_CACHE (default /var/cache/ovalith/roots), named by NAME, the day of the suite's
 # Release file and a digest of ROOT_ARCHIVE and KEY (standard input), which holds whatever decides
-# the root but the day: a newer day or another KEY makes another. The suite's packages are downloaded once, into
-# OVALITH_ROOT_CACHE/apt/SUITE, which the making takes its turn on under a lock, since apt fails
-# where another apt holds it. The root is held under a shared lock until this shell ends, which
-# keeps a run side by side from removing it; a root that no run has used for a day goes.
+# the root but the day: a newer day or another KEY makes another. The suite's packages are
+# downloaded once, into OVALITH_ROOT_CACHE/apt/SUITE, which the making takes its turn on under a
+# lock, since apt fails where another apt holds it. The root is held under a shared lock until
+# this shell ends, which keeps a run side by side from removing it; a root that no run has used
+# for a day goes.
 use_pristine_root() {
   local suite=$1 name=$2
   shift 2
@@ -76,4 +77,14 @@ use_run_directory() {
   RUN_DIRECTORY=$(mktemp -d "$runs/$1.XXXXXX")
   exec {RUN_LOCK}>"$RUN_DIRECTORY/lock"
   flock "$RUN_LOCK"
+}
+
+# mount_root PRISTINE DIR: in this mount namespace, PRISTINE seen through an overlay at DIR/root,
+# its changes going to DIR/changes, with /proc, /sys and this machine's /dev inside.
+mount_root() {
+  mkdir -p "$2/changes" "$2/work" "$2/root"
+  mount -t overlay overlay -o "lowerdir=$1,upperdir=$2/changes,workdir=$2/work" "$2/root"
+  mount -t proc proc "$2/root/proc"
+  mount -t sysfs sys "$2/root/sys"
+  mount --rbind /dev "$2/root/dev"
 }
