@@ -68,7 +68,9 @@ install_missing_packages() {
   [ ${#missing[@]} -eq 0 ] && return 0
 
   local install="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y ${missing[*]}"
-  local run=(sh -c "$install")
+  # Runs side by side (CI's, on a machine that has none of the packages yet) take turns: apt fails
+  # at once where another apt holds its lock, rather than waiting for it.
+  local run=(flock /var/lib/apt/ovalith-install.lock sh -c "$install")
   if ! command -v apt-get >/dev/null 2>&1; then
     echo "This needs the Debian packages: ${missing[*]}" >&2
     exit 1
