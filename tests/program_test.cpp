@@ -185,9 +185,14 @@ const std::vector<std::string> kRelease = {
 };
 constexpr const char* kQuitRead = "SDL_PollEvent(event) -> 1 type 0x100";
 
-std::vector<std::string> Frame(int segments) {
-  return {std::string(kUpload) + " " + UploadDigest(TracePicture(segments)), kCopy,
-          "SDL_RenderPresent(renderer1)", "SDL_Delay(20)"};
+// A frame of the trace ends in SDL2's event processing, which reads no event; one of the wait
+// loop goes on to read one instead, and SDL_PollEvent does that processing itself.
+std::vector<std::string> Frame(int segments, bool inTrace) {
+  std::vector<std::string> calls = {
+      std::string(kUpload) + " " + UploadDigest(TracePicture(segments)), kCopy,
+      "SDL_RenderPresent(renderer1)", "SDL_Delay(20)"};
+  if (inTrace) calls.emplace_back("SDL_PumpEvents()");
+  return calls;
 }
 
 // Empty when `log` is the sequence above; otherwise the first call that differs.
@@ -207,11 +212,11 @@ std::string DescribeCallLogDifference(const std::vector<std::string>& log) {
   };
   for (const std::string& line : kSetUp) expect(line, "set-up");
   for (int k = 1; k <= kTraceSegments; ++k) {
-    for (const std::string& line : Frame(k)) expect(line, "frame " + std::to_string(k));
+    for (const std::string& line : Frame(k, true)) expect(line, "frame " + std::to_string(k));
   }
   for (int frame = kTraceSegments + 1; difference.empty(); ++frame) {
     const std::string where = "frame " + std::to_string(frame) + ", in the wait loop";
-    for (const std::string& line : Frame(kTraceSegments)) expect(line, where);
+    for (const std::string& line : Frame(kTraceSegments, false)) expect(line, where);
     if (!difference.empty()) break;
     if (at >= log.size()) return "the log ends in " + where + " before its event is read";
     const std::string& poll = log[at++];

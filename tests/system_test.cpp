@@ -177,6 +177,22 @@ TEST_F(Events, PollOnAnEmptyQueueChangesNothing) {
   EXPECT_EQ(system.mouseY, 0);
 }
 
+// SDL2's event processing runs, and every queued event stays for Poll, in its order.
+TEST_F(Events, KeepAliveReadsNoEvent) {
+  SDL_Event queued[] = {OfType(SDL_QUIT), Motion(9, 10)};
+  for (SDL_Event& event : queued) ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  CSystem system;
+  system.KeepAlive();
+  EXPECT_FALSE(system.QuitRequested());
+  EXPECT_EQ(system.mouseX, 0);
+  ASSERT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 2);
+  system.Poll();
+  EXPECT_TRUE(system.QuitRequested());
+  system.Poll();
+  EXPECT_EQ(system.mouseX, 9);
+  EXPECT_EQ(system.mouseY, 10);
+}
+
 TEST_F(Events, PollEventHandsBackSdlResult) {
   SDL_Event pushed = Motion(11, 12);
   ASSERT_EQ(SDL_PushEvent(&pushed), 1) << SDL_GetError();

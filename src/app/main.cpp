@@ -30,13 +30,15 @@ int main(int /*argc*/, char* /*argv*/[]) {
 
   // One segment a frame, from the earlier vertex to the later one: ties between two pixels go
   // towards the end point, so the direction decides some of them. No event is read here; a close
-  // request waits in the queue until the trace is done.
+  // request waits in the queue until the trace is done. Each frame still lets SDL2 answer the
+  // desktop's liveness checks, or the desktop would take the window for a hung one.
   CPoint previous = EllipseVertex(0, kCentreX, kCentreY, kRadiusX, kRadiusY);
   for (int k = 1; k <= kSegments; ++k) {
     const CPoint current = EllipseVertex(k, kCentreX, kCentreY, kRadiusX, kRadiusY);
     DrawLine(previous.x, previous.y, current.x, current.y, kTraceColour);
     screen.Present();
     sys.Delay(kFramePauseMs);
+    sys.KeepAlive();
     previous = current;
   }
 

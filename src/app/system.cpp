@@ -17,6 +17,8 @@ void CSystem::Poll() {
 
 void CSystem::Delay(uint32_t ms) { sdl.Delay(ms); }
 
+void CSystem::KeepAlive() { sdl.PumpEvents(); }
+
 void CSystem::StartTimer() { timerStart = sdl.GetPerformanceCounter(); }
 
 float CSystem::ElapsedMs() const {

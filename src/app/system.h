@@ -14,6 +14,9 @@ class CSystem {
   void Poll();
   bool QuitRequested() const { return quit; }
   void Delay(uint32_t ms);
+  // Lets SDL2 answer the window system's liveness checks (X11's _NET_WM_PING, Windows' message
+  // queue, Wayland's ping) while no event is read: whatever arrives stays queued for Poll.
+  void KeepAlive();
   void StartTimer();
   float ElapsedMs() const;
 };

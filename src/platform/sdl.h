@@ -17,6 +17,7 @@ class CSDL {
   void Quit();
   void Delay(uint32_t ms);
   int PollEvent(SDL_Event* event);
+  void PumpEvents();
   void SetRenderDrawColor(SDL_Renderer* renderer, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
   void RenderClear(SDL_Renderer* renderer);
   void RenderPresent(SDL_Renderer* renderer);

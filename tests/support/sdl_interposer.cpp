@@ -252,6 +252,13 @@ int SDL_PollEvent(SDL_Event* event) {
   return taken;
 }
 
+void SDL_PumpEvents() {
+  const void* caller = OVALITH_CALLER;
+  OVALITH_REAL(SDL_PumpEvents);
+  real();
+  if (Log().On(caller)) Log().Write("SDL_PumpEvents()");
+}
+
 int SDL_SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
   const void* caller = OVALITH_CALLER;
   const auto text = [&] {
