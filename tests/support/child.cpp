@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,10 +25,23 @@ namespace {
 // Long enough for any output a child leaves behind to be read after it ends.
 constexpr milliseconds kDrainCeiling(10000);
 
+// Every signal handled as by default and none blocked, whatever this process inherited: a test
+// started as a background job of a script ignores SIGINT and SIGQUIT, and execve would pass that
+// on to the program, which would then never see the SIGINT a test sends it.
+void ResetSignals() {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (signal != SIGKILL && signal != SIGSTOP) std::signal(signal, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 // The child's end of the pipe becomes its stdout; stdin is closed off. It runs as `runAs` if
 // given, and only then asks for its death signal, since a change of user clears that request;
 // if this process is already gone by then, the request came too late and the child ends here.
 void BecomeChild(int pipeWrite, int deathSignal, uid_t runAs, pid_t parent) {
+  ResetSignals();
   dup2(pipeWrite, STDOUT_FILENO);
   close(pipeWrite);
   const int devNull = open("/dev/null", O_RDONLY);
