@@ -157,13 +157,15 @@ TEST_P(HangInExit, IsSeenInsideXlibOnlyWhenXlibCalledExit) {
   ASSERT_TRUE(child.Fork([&] {
     Display* display = XOpenDisplay(name.c_str());
     if (display == nullptr) return;
+    // A child that cannot tell the test where it is ends at once: the wait for its word then
+    // fails on its end, with what it did print.
     std::atexit([] {
-      write(STDOUT_FILENO, "exiting\n", 8);
+      if (write(STDOUT_FILENO, "exiting\n", 8) != 8) _exit(2);
       for (;;) pause();
     });
     if (!throughXlib) std::exit(1);
     dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);
-    write(STDOUT_FILENO, "open\n", 5);
+    if (write(STDOUT_FILENO, "open\n", 5) != 5) _exit(2);
     XEvent event;
     XNextEvent(display, &event);
   }));
