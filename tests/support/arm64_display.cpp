@@ -29,6 +29,7 @@ CDisplayKind Arm64Kind() {
           /*killsServer=*/true,
           /*exitCanHangInXlib=*/false,
           /*serverCanKillItsExit=*/false,
+          /*pings=*/true,
           /*newLine=*/"\n",
           /*makeBrowser=*/nullptr};
 }

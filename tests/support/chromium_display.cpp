@@ -22,6 +22,7 @@ CDisplayKind ChromiumKind() {
           /*killsServer=*/false,
           /*exitCanHangInXlib=*/false,
           /*serverCanKillItsExit=*/false,
+          /*pings=*/false,
           /*newLine=*/"\n",
           [] { return std::unique_ptr<CBrowserDisplay>(std::make_unique<CChromiumDisplay>()); }};
 }

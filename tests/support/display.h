@@ -48,6 +48,11 @@ class CDisplay {
   virtual bool Resume(CChild& program);
   // Kills the display server under the program, as a crash would, where the kind can.
   virtual bool KillServer() { return false; }
+  // Asks the program's window whether it is alive, as the window system's window manager does
+  // to tell a hung program from a working one, where the kind can; PingAnswered() then tells
+  // whether the answer has come.
+  virtual bool SendPing() { return false; }
+  virtual bool PingAnswered() { return false; }
 };
 
 // A kind of display, and what it can do, known without making one.
@@ -70,6 +75,9 @@ struct CDisplayKind {
   // sends SIGKILL to a process whose Unix side has not gone half a second after its Windows side
   // ended, which on a loaded machine it may not have, though it asked to exit with status 0.
   bool serverCanKillItsExit;
+  // Whether SendPing() can ask the program whether it is alive: an X server's window manager
+  // can (_NET_WM_PING), but no test can make sway or a browser ask.
+  bool pings;
   // How the program's standard output ends a line here.
   const char* newLine;
   // For the page's own tests: the display made as the browser it is; null for other kinds.

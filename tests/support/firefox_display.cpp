@@ -42,6 +42,7 @@ CDisplayKind FirefoxKind() {
           /*killsServer=*/false,
           /*exitCanHangInXlib=*/false,
           /*serverCanKillItsExit=*/false,
+          /*pings=*/false,
           /*newLine=*/"\n",
           [] { return std::unique_ptr<CBrowserDisplay>(std::make_unique<CFirefoxDisplay>()); }};
 }

@@ -285,6 +285,7 @@ CDisplayKind SwayKind() {
           /*killsServer=*/true,
           /*exitCanHangInXlib=*/false,
           /*serverCanKillItsExit=*/false,
+          /*pings=*/false,
           /*newLine=*/"\n",
           /*makeBrowser=*/nullptr};
 }

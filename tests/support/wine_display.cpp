@@ -262,6 +262,7 @@ CDisplayKind WineKind() {
           /*killsServer=*/true,
           /*exitCanHangInXlib=*/true,
           /*serverCanKillItsExit=*/true,
+          /*pings=*/true,
           /*newLine=*/"\r\n",
           /*makeBrowser=*/nullptr};
 }

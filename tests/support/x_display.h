@@ -25,6 +25,11 @@ class CXDisplay : public CDisplay {
     server.Kill();
     return true;
   }
+  bool SendPing() override {
+    server.Ping(window);
+    return true;
+  }
+  bool PingAnswered() override { return server.PingAnswered(); }
 
  protected:
   CXServer server;

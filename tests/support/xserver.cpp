@@ -179,3 +179,48 @@ void CXServer::MovePointer(Window window, int x, int y) {
   XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
   XFlush(display);
 }
+
+void CXServer::Ping(Window window) {
+  const Window root = DefaultRootWindow(display);
+  if (!managing) {
+    XSelectInput(display, root, SubstructureRedirectMask | SubstructureNotifyMask);
+    managing = true;
+  }
+  XEvent ping{};
+  ping.xclient.type = ClientMessage;
+  ping.xclient.window = Current(window);
+  ping.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  ping.xclient.format = 32;
+  ping.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "_NET_WM_PING", False));
+  ping.xclient.data.l[1] = ++pinged;
+  ping.xclient.data.l[2] = static_cast<long>(ping.xclient.window);
+  answered = false;
+  XSendEvent(display, ping.xclient.window, False, NoEventMask, &ping);
+  XFlush(display);
+}
+
+// The answer comes back to the root window as the ping itself, its stamp unchanged. Requests
+// that a window manager must act on are granted as they come, so that no window waits on them.
+bool CXServer::PingAnswered() {
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const auto ping = static_cast<long>(XInternAtom(display, "_NET_WM_PING", False));
+  while (XPending(display) > 0) {
+    XEvent event{};
+    XNextEvent(display, &event);
+    if (event.type == MapRequest) {
+      XMapWindow(display, event.xmaprequest.window);
+    } else if (event.type == ConfigureRequest) {
+      const XConfigureRequestEvent& request = event.xconfigurerequest;
+      XWindowChanges changes{
+          request.x,     request.y,     request.width, request.height, request.border_width,
+          request.above, request.detail};
+      XConfigureWindow(display, request.window, static_cast<unsigned>(request.value_mask),
+                       &changes);
+    } else if (event.type == ClientMessage && event.xclient.message_type == protocols &&
+               event.xclient.data.l[0] == ping && event.xclient.data.l[1] == pinged) {
+      answered = true;
+    }
+  }
+  XFlush(display);
+  return answered;
+}

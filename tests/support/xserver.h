@@ -44,6 +44,12 @@ class CXServer {
   // WM_PROTOCOLS / WM_DELETE_WINDOW, the message a window manager sends for the close button.
   void RequestClose(Window window);
   void MovePointer(Window window, int x, int y);
+  // _NET_WM_PING, with which a window manager asks whether a window's program is alive. The
+  // first makes this connection the window manager, which the answer is sent to; from then on
+  // it maps and configures windows as they ask, as a window manager must.
+  void Ping(Window window);
+  // Whether the last ping has been answered.
+  bool PingAnswered();
 
  private:
   // `window`, or, if FindWindowOf found it and it is no longer viewable, the window its process
@@ -56,4 +62,7 @@ class CXServer {
   std::string name;
   Display* display = nullptr;
   std::map<Window, pid_t> owners;  // each window FindWindowOf returned, and its process
+  bool managing = false;
+  long pinged = 0;  // the stamp of the last ping, which its answer carries back
+  bool answered = false;
 };

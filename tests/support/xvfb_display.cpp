@@ -57,6 +57,7 @@ CDisplayKind XvfbKind() {
           /*killsServer=*/true,
           /*exitCanHangInXlib=*/false,
           /*serverCanKillItsExit=*/false,
+          /*pings=*/true,
           /*newLine=*/"\n",
           /*makeBrowser=*/nullptr};
 }
