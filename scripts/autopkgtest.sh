@@ -9,7 +9,8 @@
 # Usage: scripts/autopkgtest.sh SUITE [ARCH]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib.sh
+source scripts/lib/packages.sh
+source scripts/lib/host-archive.sh
 source scripts/roots.sh
 suite=${1:?usage: scripts/autopkgtest.sh SUITE [ARCH]}
 arch=${2:-$(dpkg --print-architecture)}
@@ -39,6 +40,7 @@ rm -rf "$built/autopkgtest"
 # which apt alone outlasted on two loaded cores; ten times them is still a bound on a hang.
 echo "== autopkgtest of $(basename "$package") in it" >&2
 status=0
+# shellcheck disable=SC2016 # the script is expanded by the bash that it is given to
 unshare --mount --pid --fork --kill-child -- bash -c '
   testbed=$1 run=$2
   shift 2

@@ -7,7 +7,8 @@
 # since adding it changes the machine's own packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib.sh
+source scripts/lib/packages.sh
+source scripts/lib/build.sh
 use_arm64_architecture "$0" "$@"
 install_missing_packages "${ARM64_TEST_PACKAGES[@]}"
 

@@ -16,7 +16,9 @@
 # Usage: scripts/build-source-package.sh SUITE [ARCH]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib.sh
+source scripts/lib/packages.sh
+source scripts/lib/build.sh
+source scripts/lib/host-archive.sh
 source scripts/roots.sh
 suite=${1:?usage: scripts/build-source-package.sh SUITE [ARCH]}
 native=$(dpkg --print-architecture)
@@ -47,12 +49,13 @@ cp "$work/ovalith_$version.dsc" "$work/ovalith_$version.tar.xz" "$out/"
 architectures=$native
 include=()
 profiles=()
-options="parallel=$(nproc)"
+build_options="parallel=$(nproc)"
 if [ "$arch" != "$native" ]; then
   architectures=$native,$arch
   include=(--include="crossbuild-essential-$arch")
+  # shellcheck disable=SC2054 # one option, whose value lists the two profiles
   profiles=(--build-profiles=cross,nocheck)
-  options="$options nocheck"
+  build_options="$build_options nocheck"
 fi
 # The build root: the buildd variant, the build dependencies that apt-get build-dep installs for
 # this source, ccache and the build's user, made once for each suite, day, architecture and
@@ -65,12 +68,12 @@ use_pristine_root "$suite" "build-$suite-$arch" "${root_options[@]}" \
   --customize-hook="chroot \"\$1\" apt-get build-dep --yes --host-architecture $arch \
     ${profiles[*]} /tmp/ovalith_$version.dsc" \
   --customize-hook="rm \"\$1/tmp/ovalith_$version.dsc\"" \
-  --customize-hook='chroot "$1" useradd --create-home builder' \
+  --customize-hook="chroot \"\$1\" useradd --create-home builder" \
   < <(printf '%s\n' "${root_options[@]}" "${profiles[@]}"; sed '/^$/q' debian/control)
 build_root=$PRISTINE_ROOT
 lint_options=(--variant=minbase --include=lintian "${ROOT_PROXY_OPTIONS[@]}")
 use_pristine_root "$suite" "lintian-$suite" "${lint_options[@]}" \
-  --customize-hook='chroot "$1" useradd --create-home builder' \
+  --customize-hook="chroot \"\$1\" useradd --create-home builder" \
   < <(printf '%s\n' "${lint_options[@]}")
 lint_root=$PRISTINE_ROOT
 use_run_directory "package-$suite-$arch"
@@ -79,7 +82,7 @@ run=$RUN_DIRECTORY
 compiler_cache=${OVALITH_ROOT_CACHE:-/var/cache/ovalith/roots}/package/$suite-$arch
 mkdir -p "$compiler_cache"
 build="cd /build && dpkg-source --extract ovalith_$version.dsc source >/dev/null && cd source &&
-  DEB_BUILD_OPTIONS='$options' SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH CCACHE_DIR=/ccache \
+  DEB_BUILD_OPTIONS='$build_options' SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH CCACHE_DIR=/ccache \
   CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache \
   dpkg-buildpackage --build=binary --host-arch=$arch ${profiles[*]} --no-sign"
 # Every tag lintian prints fails the build, but one: bookworm's lintian knows policy up to 4.6.2
@@ -94,6 +97,7 @@ started=$SECONDS
 status=0
 # Both roots' mounts live in a namespace of their own, as does every process of the build, and go
 # with it however it ends.
+# shellcheck disable=SC2016 # the script is expanded by the bash that it is given to
 unshare --mount --pid --fork --kill-child -- bash -c '
   set -e
   run=$1 build_root=$2 lint_root=$3 compiler_cache=$4 work=$5 out=$6 build=$7 lint=$8

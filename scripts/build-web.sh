@@ -11,7 +11,9 @@
 # built nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib.sh
+source scripts/lib/packages.sh
+source scripts/lib/build.sh
+source scripts/lib/sdl.sh
 use_commit_time
 install_missing_packages "${WEB_PACKAGES[@]}"
 # emcc's JavaScript tools load acorn and the like from Debian's node modules, where a node that

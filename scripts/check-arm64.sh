@@ -8,7 +8,7 @@
 # Usage: scripts/check-arm64.sh [bookworm|trixie]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib.sh
+source scripts/lib/packages.sh
 suite=${1:-bookworm}
 git diff --quiet HEAD || echo "note: this checks the committed HEAD, not the changes in the tree" >&2
 scripts/debian-root.sh --with "${ARM64_TEST_PACKAGES[*]}" "$suite" \

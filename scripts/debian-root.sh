@@ -58,7 +58,8 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "  sudo $0 $arguments" >&2
   exit 1
 fi
-source scripts/lib.sh
+source scripts/lib/packages.sh
+source scripts/lib/host-archive.sh
 source scripts/roots.sh
 install_missing_packages mmdebstrap git util-linux
 
@@ -94,9 +95,9 @@ fi
 # its own) go in before ca-certificates does: inside, the registries' HTTPS is then trusted as
 # here. Node, which keeps a list of its own, is pointed at the system's below.
 use_pristine_root "$suite" "$suite" "${options[@]}" \
-  --setup-hook='mkdir -p "$1/usr/local/share/ca-certificates"' \
-  --setup-hook='[ ! -d /usr/local/share/ca-certificates ] ||
-    cp -R /usr/local/share/ca-certificates/. "$1/usr/local/share/ca-certificates/"' \
+  --setup-hook="mkdir -p \"\$1/usr/local/share/ca-certificates\"" \
+  --setup-hook="[ ! -d /usr/local/share/ca-certificates ] ||
+    cp -R /usr/local/share/ca-certificates/. \"\$1/usr/local/share/ca-certificates/\"" \
   < <(printf '%s\n' "${options[@]}"; cat /usr/local/share/ca-certificates/* 2>/dev/null)
 pristine=$PRISTINE_ROOT
 
@@ -105,6 +106,7 @@ run=$RUN_DIRECTORY
 
 echo "== in a fresh $suite root: $command_line" >&2
 # This script becomes the namespaces' parent, so that killing it ends every process of the root.
+# shellcheck disable=SC2016 # the script is expanded by the bash that it is given to
 exec unshare --mount --pid --fork --kill-child -- bash -c '
   set -e
   suite=$1 pristine=$2 run=$3 archive=$4 sdl_cache=$5 emscripten_cache=$6 home_cache=$7

@@ -37,7 +37,8 @@ left=$(find /tmp /dev/shm -mindepth 1 ${work:+-path "$work" -prune -o} ! \( -typ
 # Read with builtins only, so that the list holds no process of its own making. This shell is
 # process 1; a process that ended but was not yet reaped has state Z.
 for proc in /proc/[0-9]*; do
-  [ "${proc#/proc/}" != 1 ] && read -r pid name state _ <"$proc/stat" 2>/dev/null || continue
+  [ "${proc#/proc/}" != 1 ] || continue
+  read -r pid name state _ <"$proc/stat" 2>/dev/null || continue
   [ "$state" = Z ] || left+="${left:+$'\n'}process $pid $name"
 done
 if [ -n "$left" ]; then

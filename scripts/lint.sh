@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the project's sources against .clang-format and .clang-tidy; BUILD_DIR holds the
-# compile_commands.json that clang-tidy reads. Usage: scripts/lint.sh BUILD_DIR [JOBS]
+# Checks the project's sources against .clang-format and .clang-tidy, and checks its shell
+# scripts with shellcheck; BUILD_DIR holds the compile_commands.json that clang-tidy reads.
+# Usage: scripts/lint.sh BUILD_DIR [JOBS]
 #
 # Both run in the version each Debian release ships (14 on 12, 19 on 13, 21 on unstable), and the
 # suite runs on all three, so the sources are kept a fixed point of every one of them: a
@@ -14,7 +15,7 @@ build_dir=$1
 jobs=${2:-$(nproc)}
 # Without the tools there is no judging the sources: a skip (CTest's SKIP_RETURN_CODE) that says
 # why, or under CI a failure.
-for tool in clang-format clang-tidy; do
+for tool in clang-format clang-tidy shellcheck; do
   if ! command -v "$tool" >/dev/null; then
     [ "${CI:-}" = true ] && { echo "FAIL: $tool is not installed" >&2; exit 1; }
     echo "SKIP: $tool is not installed"
@@ -24,6 +25,13 @@ done
 mapfile -t sources < <(find src tests bench -name '*.cpp' -o -name '*.h' | sort)
 mapfile -t units < <(printf '%s\n' "${sources[@]}" | grep '\.cpp$' |
   grep -v -e keep_modules_loaded.cpp -e sanitizer_options.cpp)
+
+# Every file that bash or sh runs (its first line names one) or that one sources (it names its
+# shell to shellcheck); not debian/rules, a makefile.
+mapfile -t scripts < <(find scripts tests .ci debian -type f ! -path '*/node_modules/*' |
+  sort | while IFS= read -r file; do
+    head -n 1 "$file" | grep -qE '^#!.*[/ ](ba)?sh$|^# shellcheck shell=' && echo "$file"
+  done)
 
 # What clang-tidy's verdict depends on: the tool and its configuration, the compile commands
 # (this clone's path left out), every source of the project, and the installed packages, whose
@@ -41,12 +49,15 @@ clean_before=${OVALITH_LINT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/ovalith-lint}
 
 status=0
 clang-format --dry-run --Werror "${sources[@]}" || status=1
+# At its default severity, every finding counts; -x follows the files that the scripts source.
+shellcheck -x "${scripts[@]}" || status=1
 if [ -f "$clean_before" ]; then
   echo "clang-tidy found these sources clean before, on this system: $clean_before"
 # clang-tidy counts the warnings it filtered out of system headers; only its findings matter.
 elif printf '%s\n' "${units[@]}" | xargs -P "$jobs" -n 1 clang-tidy -p "$build_dir" --quiet \
   2> >(grep -v 'warnings generated\.$' >&2); then
-  mkdir -p "${clean_before%/*}" && touch "$clean_before" || true
+  # A cache that cannot be written only costs the next run its time.
+  { mkdir -p "${clean_before%/*}" && touch "$clean_before"; } 2>/dev/null || true
 else
   status=1
 fi
@@ -66,4 +77,5 @@ for object in "${objects[@]}"; do
 done
 [ "$status" -eq 0 ] || exit 1
 echo "clean under $(clang-format --version | grep -o 'version [0-9.]*' | sed 's/version/clang-format/')" \
-  "and $(clang-tidy --version | grep -o 'version [0-9.]*' | sed 's/version/clang-tidy/'): ${#sources[@]} files"
+  "and $(clang-tidy --version | grep -o 'version [0-9.]*' | sed 's/version/clang-tidy/'): ${#sources[@]} files;" \
+  "under shellcheck $(shellcheck --version | sed -n 's/^version: //p'): ${#scripts[@]} scripts"

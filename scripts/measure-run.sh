@@ -4,16 +4,19 @@
 # prints the median and range (min..max) of each figure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib.sh
-install_missing_packages "${RUN_PACKAGES[@]}" xvfb x11-utils time libgl1-mesa-dri libglx-mesa0
+source scripts/lib/packages.sh
+source scripts/lib/build.sh
+source scripts/lib/xdisplay.sh
+install_missing_packages "${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}" time
 
-build_release
+build_release build/release
 program=build/release/ovalith
 runs=5
 wait_seconds=5
 
+stats=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
 start_xvfb
-trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
+trap 'kill "$XVFB_PID" 2>/dev/null || true; rm -rf "$stats"' EXIT
 
 # "median min..max" of the numbers on standard input.
 summary() {
@@ -27,7 +30,6 @@ cpu_seconds() {
   awk -v hz="$(getconf CLK_TCK)" '{ sub(/.*\) /, ""); print ($12 + $13) / hz }' "/proc/$1/stat"
 }
 
-stats=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
 for run in $(seq "$runs"); do
   /usr/bin/time -v -o "$stats/time.$run" "$program" &
   timer=$!
@@ -39,8 +41,8 @@ done
 for run in $(seq "$runs"); do
   "$program" &
   pid=$!
-  await_window
-  sleep 9  # past the trace's 360 frames
+  # Past the trace's 360 frames: the window shows the finished picture.
+  await_finished_picture "$pid" 300 >/dev/null
   before=$(cpu_seconds "$pid")
   sleep "$wait_seconds"
   after=$(cpu_seconds "$pid")
@@ -59,4 +61,3 @@ echo "  CPU time (user + sys), s:  $(cpu | summary)"
 echo "  peak resident memory, KiB: $(field 'Maximum resident set size' | summary)"
 echo "Wait loop, $runs runs of $wait_seconds s:"
 echo "  CPU s per s of waiting:    $(summary <"$stats/waiting")"
-rm -r "$stats"

@@ -8,12 +8,15 @@
 # from the page's opening in a browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib.sh
+source scripts/lib/packages.sh
+source scripts/lib/browsers.sh
+source scripts/lib/build.sh
+source scripts/lib/xdisplay.sh
 install_missing_packages "${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}" \
   "${BROWSER_PACKAGES[@]}" linux-perf python3
 install_browser_driver
 scripts/build-web.sh
-build_release
+build_release build/release
 runs=${RUNS:-5}
 work=$(mktemp -d)
 start_xvfb
@@ -24,12 +27,32 @@ for file in build/web/*; do
   printf '%-24s %8d %8d\n' "$file" "$(stat -c %s "$file")" "$(gzip -9c "$file" | wc -c)"
 done
 
+# await_pauses TRACER COUNT: waits until perf (process TRACER) has stamped COUNT pauses of the
+# program, for as long as it runs and each minute brings more; else it ends both and stops.
+await_pauses() {
+  local tracer=$1 count=$2 seen=0 now moved=$SECONDS
+  while [ "$seen" -lt "$count" ]; do
+    now=$(grep -c clock_nanosleep "$work/trace" 2>/dev/null || true)
+    if [ "${now:-0}" -gt "$seen" ]; then
+      seen=$now
+      moved=$SECONDS
+    elif ! kill -0 "$tracer" 2>/dev/null || ((SECONDS - moved >= 60)); then
+      echo "perf stamped $seen of the program's $count pauses, then no more for a minute or" \
+        "ended: $(tail -n 3 "$work/trace" 2>/dev/null)" >&2
+      pkill -TERM -P "$tracer" -x ovalith || true
+      kill "$tracer" 2>/dev/null || true
+      exit 1
+    fi
+    sleep 0.2
+  done
+}
+
 echo "== native, $runs runs" >&2
 for run in $(seq "$runs"); do
   rm -f "$work/trace"
   perf trace -e clock_nanosleep -o "$work/trace" build/release/ovalith &
   tracer=$!
-  until [ "$(cat "$work/trace" 2>/dev/null | grep -c 'clock_nanosleep')" -ge 361 ]; do sleep 0.2; done
+  await_pauses "$tracer" 361
   pkill -TERM -P "$tracer" -x ovalith
   wait "$tracer"
   # "22.751 (20.125 ms): ovalith/3266 clock_nanosleep(...)": the program's own thread, whose

@@ -1,5 +1,7 @@
+# shellcheck shell=bash
 # Sourced by the scripts that work in Debian roots: the pristine roots they start from, each made
 # once and kept. Needs root, and use_host_archive's ROOT_ARCHIVE.
+source scripts/lib/notes.sh
 
 # use_pristine_root SUITE NAME MMDEBSTRAP_OPTION... <KEY: sets PRISTINE_ROOT to the root that
 # mmdebstrap makes of SUITE with these options, from ROOT_ARCHIVE. It is made once and kept in
@@ -40,9 +42,9 @@ use_pristine_root() {
     # mmdebstrap's mounts live in a namespace of its own, and go with it however it ends.
     if ! flock "$archive/lock" unshare --mount mmdebstrap "$@" \
       --skip=download/empty --skip=essential/unlink \
-      --setup-hook='mkdir -p "$1/var/cache/apt/archives"' \
+      --setup-hook="mkdir -p \"\$1/var/cache/apt/archives\"" \
       --setup-hook="mount --bind '$archive' \"\$1/var/cache/apt/archives\"" \
-      --customize-hook='umount "$1/var/cache/apt/archives"' \
+      --customize-hook="umount \"\$1/var/cache/apt/archives\"" \
       "$suite" "$staging" "deb $ROOT_ARCHIVE $suite main" </dev/null >&2; then
       rm -rf --one-file-system "$staging"
       echo "mmdebstrap could not make the $name root" >&2
@@ -57,9 +59,11 @@ use_pristine_root() {
   fi
   # Opening a root's lock for its use, above, marks the time.
   while read -r old; do
+    # shellcheck disable=SC2094 # the lock is only held while the root and then the lock go
     (flock -n 9 && rm -rf --one-file-system "${old%.lock}" "${old%.lock}.making" "$old") 9<"$old" ||
       true
   done < <(find "$cache" -maxdepth 1 -name '*.lock' -mmin +1440)
+  # shellcheck disable=SC2034 # the result, which the scripts that source this file read
   PRISTINE_ROOT=$pristine
 }
 
@@ -72,6 +76,7 @@ use_run_directory() {
   mkdir -p "$runs"
   for run in "$runs"/*/; do
     [ -e "$run/lock" ] || continue
+    # shellcheck disable=SC2094 # the lock is only held while the root and then the lock go
     (flock -n 9 && rm -rf --one-file-system "$run") 9<"$run/lock" || true
   done
   RUN_DIRECTORY=$(mktemp -d "$runs/$1.XXXXXX")

@@ -6,7 +6,9 @@
 # that is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib.sh
+source scripts/lib/packages.sh
+source scripts/lib/build.sh
+source scripts/lib/xdisplay.sh
 build=${OVALITH_BUILD_DIR:-build}
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   install_missing_packages "${RUN_PACKAGES[@]}"

@@ -7,7 +7,8 @@
 # the test suite's plain build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib.sh
+source scripts/lib/packages.sh
+source scripts/lib/xdisplay.sh
 seconds=${1:-600}
 program=${2:-}
 interposer=${3:-}

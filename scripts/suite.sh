@@ -1,9 +1,23 @@
+# shellcheck shell=bash
 # Sourced by scripts/test.sh and scripts/test-clang.sh: each step of a suite run recorded as it
 # ends, the builds of the suite run through CMakePresets.json's workflows, and one summary of it
 # all at the end, which a failing step does not cut short.
+source scripts/lib/notes.sh
+source scripts/lib/build.sh
 
 RESULTS=()
 FAILED=0
+
+# start_run: the summary at the end however the run ends, and a stop by Ctrl-C or kill said as
+# one. The run's temporary files, its tests' among them, are kept in a folder of its own that
+# goes with it: a test that Ctrl-C ends has no time to remove its own.
+start_run() {
+  RUN_TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/ovalith-run.XXXXXX")
+  export TMPDIR=$RUN_TMPDIR
+  trap 'finish_run $?' EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+}
 
 # record_result STEP VERDICT DETAIL...: VERDICT is passed, failed or skipped; a failed step makes
 # the run's status 1. Each further DETAIL is a line of its own under the first.
@@ -35,53 +49,65 @@ duration() {
   if (($1 < 60)); then echo "$1 s"; else echo "$(($1 / 60)) min $(($1 % 60)) s"; fi
 }
 
-# run_workflow NAME CONFIGURE_ESTIMATE BUILD_ESTIMATE TEST_ESTIMATE CTEST_ARGUMENT...: configures,
-# builds and tests one of CMakePresets.json's workflows (its presets are all named NAME) into
-# build/test-NAME. The configure and build keep their output in logs there and show progress;
-# ctest shows its own, a line a test. It records the counts from ctest's JUnit file, the failed
-# tests by name from its LastTestsFailed.log and the reasons of the skipped ones from their
-# output in the JUnit file.
+# run_workflow NAME CTEST_ARGUMENT...: configures, builds and tests one of CMakePresets.json's
+# workflows (its presets are all named NAME) into build/test-NAME, with the Debian package's
+# hardening flags, which bring warnings of their own. The configure and build keep their output
+# in logs there and show progress; ctest shows its own, a line a test, kept in a log too. It
+# records the counts from ctest's closing lines, the failed tests by name from its
+# LastTestsFailed.log, and the reasons of the skipped ones from their output in its LastTest.log.
 run_workflow() {
-  local name=$1 dir=build/test-$1 started=$SECONDS status=0
-  local configure=$2 build=$3 tests=$4
-  shift 4
-  local logs=$dir/logs
+  local name=$1 dir=$PWD/build/test-$1 started=$SECONDS status=0
+  shift
+  local logs=$dir/logs flags=()
+  mapfile -t flags < <(hardening_flags)
   use_compiler_cache
-  note "$name build: configuring ($configure)"
-  if ! run_logged "configure" "$logs/configure.log" cmake --preset "$name"; then
+  note "$name build: configuring"
+  if ! run_logged "configure" "$logs/configure.log" cmake --preset "$name" "${flags[@]}"; then
     record_result "$name" failed "configure failed: $logs/configure.log"
     return
   fi
-  note "$name build: compiling the program and the tests ($build)"
+  note "$name build: compiling the program and the tests"
   if ! run_logged "build" "$logs/build.log" cmake --build --preset "$name"; then
     record_result "$name" failed "build failed: $logs/build.log"
     return
   fi
-  note "$name build: running the tests ($tests)"
-  rm -f "$logs/junit.xml" "$dir/Testing/Temporary/LastTestsFailed.log"
-  ctest --preset "$name" --output-junit "$PWD/$logs/junit.xml" "$@" || status=$?
-  if [ ! -f "$logs/junit.xml" ]; then
-    record_result "$name" failed "ctest ended with status $status before it wrote its results"
+  note "$name build: running the tests, a line as each ends; the longest (the one-minute soak," \
+    "memcheck, lint) end last"
+  rm -f "$dir/Testing/Temporary/LastTestsFailed.log" "$dir/Testing/Temporary/LastTest.log"
+  ctest --preset "$name" "$@" 2>&1 | tee "$logs/ctest.log" || status=$?
+  local counts
+  if ! counts=$(test_counts "$logs/ctest.log"); then
+    record_result "$name" failed "ctest ended with status $status before its summary: $logs/ctest.log"
     return
   fi
   local details=()
-  mapfile -t details < <(failed_tests "$dir"; skip_reasons "$logs/junit.xml")
+  mapfile -t details < <(failed_tests "$dir"; skip_reasons "$dir/Testing/Temporary/LastTest.log")
   [ "$status" -eq 0 ] || details+=("the tests' output: $dir/Testing/Temporary/LastTest.log")
   local verdict=passed
   [ "$status" -eq 0 ] || verdict=failed
-  record_result "$name" "$verdict" \
-    "$(test_counts "$logs/junit.xml") in $(duration $((SECONDS - started)))" "${details[@]}"
+  record_result "$name" "$verdict" "$counts in $(duration $((SECONDS - started)))" "${details[@]}"
 }
 
-# Prints the counts of ctest's JUnit file: "83 tests: 80 passed, 2 failed, 1 skipped".
+# The Debian package's build flags (debian/rules asks for every hardening feature), as the
+# configure options that set them: the fortified C library calls, the stack protector, relro and
+# immediate binding.
+hardening_flags() {
+  local all=DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  echo "-DCMAKE_CXX_FLAGS=$(env "$all" dpkg-buildflags --get CPPFLAGS)" \
+    "$(env "$all" dpkg-buildflags --get CXXFLAGS)"
+  echo "-DCMAKE_EXE_LINKER_FLAGS=$(env "$all" dpkg-buildflags --get LDFLAGS)"
+  echo "-DCMAKE_SHARED_LINKER_FLAGS=$(env "$all" dpkg-buildflags --get LDFLAGS)"
+}
+
+# Prints the counts of a ctest run from what it printed ("83 tests: 80 passed, 2 failed, 1
+# skipped"); fails where ctest was stopped before its closing line. A skipped test counts among
+# ctest's total, a disabled one does not.
 test_counts() {
-  local head name count=()
-  head=$(sed -n '/<testsuite/,/>/p' "$1" | tr '\n\t' '  ')
-  for name in tests failures skipped disabled; do
-    [[ $head =~ \ $name=\"([0-9]+)\" ]] && count+=("${BASH_REMATCH[1]}") || count+=(0)
-  done
-  echo "${count[0]} tests: $((count[0] - count[1] - count[2] - count[3])) passed," \
-    "${count[1]} failed, ${count[2]} skipped"
+  local total failed skipped
+  read -r failed total < <(sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+)$/\1 \2/p' "$1")
+  [ -n "$total" ] || return 1
+  skipped=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$1" || true)
+  echo "$total tests: $((total - failed - skipped)) passed, $failed failed, $skipped skipped"
 }
 
 # Prints "failed: NAME" for each test that ctest's last run of build DIR failed, named as googletest
@@ -92,30 +118,40 @@ failed_tests() {
   sed -E 's/^[0-9]+:/failed: /; s/  # GetParam\(\) = .*//' "$list"
 }
 
-# Prints the reasons that the skipped tests of a JUnit file gave, each once with its count
-# ("skipped 10: Wine is not installed"): googletest prints each on the line after "Skipped", the
-# script tests on a line "SKIP: REASON".
+# Prints the reasons that the skipped tests gave in ctest's LOG of their output, each once with
+# its count ("skipped 10: Wine is not installed"): googletest prints each on the line after
+# "Skipped", the script tests on a line "SKIP: REASON".
 skip_reasons() {
+  [ -f "$1" ] || return 0
   { grep -A 1 -E ': Skipped$' "$1" | grep -vE ': Skipped$|^--$'
-    sed -nE 's/^[[:space:]]*(<system-out>)?SKIP: //p' "$1"; } |
-    sed -e 's/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g; s/&apos;/'"'"'/g; s/&amp;/\&/g' |
+    sed -nE 's/^SKIP: //p' "$1"; } |
     sort | uniq -c | sed -E 's/^ *([0-9]+) (.*)/skipped \1: \2/'
 }
 
-# finish_run STATUS, the scripts' EXIT trap: prints the summary however the run ends; a run cut
-# short by an error of the script itself (STATUS not 0 with no step failed) says so.
+# finish_run STATUS, the scripts' EXIT trap: prints the summary however the run ends. A run cut
+# short by a signal (STATUS above 128: 130 after Ctrl-C) says that it was stopped and keeps that
+# status; one cut short by an error of the script itself (STATUS not 0 with no step failed)
+# says so.
 finish_run() {
-  [ "$1" -eq 0 ] || [ "$FAILED" -ne 0 ] ||
+  rm -rf "$RUN_TMPDIR"
+  if (($1 > 128)); then
+    record_result "run" stopped "by SIG$(kill -l "$1") before the end: nothing after this ran"
+  elif [ "$1" -ne 0 ] && [ "$FAILED" -eq 0 ]; then
     record_result "run" failed "stopped early with status $1 (see above)"
-  print_summary
+  fi
+  print_summary "$1"
 }
 
-# Prints every recorded step and its result, then the run's verdict; returns the run's status.
+# print_summary STATUS: prints every recorded step and its result, then the run's verdict;
+# returns the run's status.
 print_summary() {
   echo
   echo "== summary"
   printf '%s\n' "${RESULTS[@]}"
-  if [ "$FAILED" -eq 0 ]; then
+  if (($1 > 128)); then
+    echo "== STOPPED before the end (status $1): this run is no verdict"
+    return "$1"
+  elif [ "$FAILED" -eq 0 ]; then
     echo "== everything passed"
   else
     echo "== FAILED: see the steps marked failed above"

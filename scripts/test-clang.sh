@@ -6,12 +6,13 @@
 # and so is the format and lint check, which reads the same sources with the same tools.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib.sh
+source scripts/lib/packages.sh
+source scripts/lib/build.sh
 source scripts/suite.sh
+start_run
 install_missing_packages "${CLANG_TEST_PACKAGES[@]}"
 check_cmake_version
-trap 'finish_run $?' EXIT
 
-run_workflow clang "a few seconds" "20 s on 13 cores, 1 min on 2" "2 min on 13 cores, 3 on 2"
-run_workflow clang-sanitize "a few seconds" "1 min on 13 cores, 3 on 2" "1 min on 2 to 13 cores"
+run_workflow clang
+run_workflow clang-sanitize
 exit "$FAILED"

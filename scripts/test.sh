@@ -9,8 +9,11 @@
 # It exits 1 when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib.sh
+source scripts/lib/packages.sh
+source scripts/lib/build.sh
+source scripts/lib/browsers.sh
 source scripts/suite.sh
+start_run
 # All in one install, so that apt reads its lists and sets packages up once. A node that is not
 # Debian's brings its own npm.
 npm=()
@@ -18,9 +21,8 @@ command -v npm >/dev/null 2>&1 || npm=(npm)
 install_missing_packages "${TEST_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" \
   "${WEB_PACKAGES[@]}" "${npm[@]}"
 check_cmake_version
-trap 'finish_run $?' EXIT
-note "the whole suite: about 7 min on 13 cores and 9 on 2 once SDL2 is built; the first run" \
-  "builds SDL2 for Windows and the web too (5 to 7 min more)"
+note "the whole suite: the Windows and web builds, the browsers' driver, then the plain and" \
+  "sanitize builds and their tests; a first run builds SDL2 for Windows and the web too"
 
 # cross_build STEP TESTS SCRIPT: one of the builds that the plain build's TESTS run. Without
 # SDL2's source package for this release (status 3) it is skipped outside CI, and so are those
@@ -37,9 +39,9 @@ cross_build() {
   esac
   [ "$status" -eq 0 ] || rm -rf "$output"
 }
-cross_build "windows build" "the tests under Wine" build/windows/ovalith.exe \
+cross_build "windows build" "the tests under Wine" "$PWD/build/windows/ovalith.exe" \
   scripts/build-windows.sh
-cross_build "web build" "the tests in the browsers" build/web scripts/build-web.sh
+cross_build "web build" "the tests in the browsers" "$PWD/build/web" scripts/build-web.sh
 
 # The browsers and their driver. A browser older than the driver was made for fails each of its
 # tests with the same protocol error, so they are left out, with the reason: outside CI the
@@ -65,8 +67,7 @@ browser_tests=()
 
 # The sanitizers reach neither into the Windows build nor into the web build, so only the plain
 # build runs their tests. The sanitize build runs whatever became of the plain one.
-run_workflow plain "a few seconds" "20 s on 13 cores, 1 min on 2" "3 to 4 min on 2 to 13 cores" \
-  "${browser_tests[@]}"
-run_workflow sanitize "a few seconds" "1 min on 13 cores, 3 on 2" "1 min on 2 to 13 cores"
+run_workflow plain "${browser_tests[@]}"
+run_workflow sanitize
 
 exit "$FAILED"

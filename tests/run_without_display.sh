@@ -6,18 +6,18 @@
 # builds with as many jobs as the test was given processors (CTest's PROCESSORS), JOBS.
 # Usage: tests/run_without_display.sh JOBS
 set -uo pipefail
-cd "$(dirname "$0")/.."
-source scripts/lib.sh
+cd "$(dirname "$0")/.." || exit 1
+source scripts/lib/packages.sh
 fail() {
   echo "FAIL: $*"
   exit 1
 }
-missing=$(missing_packages "${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}")
+absent=$(missing_packages "${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}")
 # Outside CI a missing package is a skip (CTest's SKIP_RETURN_CODE) that says why: this test
 # installs nothing.
-if [ -n "$missing" ]; then
-  [ "${CI:-}" = true ] || { echo "SKIP: missing packages: ${missing//$'\n'/ }"; exit 77; }
-  fail "the run command needs packages that are missing: ${missing//$'\n'/ }"
+if [ -n "$absent" ]; then
+  [ "${CI:-}" = true ] || { echo "SKIP: missing packages: ${absent//$'\n'/ }"; exit 77; }
+  fail "the run command needs packages that are missing: ${absent//$'\n'/ }"
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
 trap 'rm -rf "$work"' EXIT

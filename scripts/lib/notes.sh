@@ -1,0 +1,71 @@
+# shellcheck shell=bash
+# Sourced by the scripts: the steps of a run told as they go, and the long ones with their output
+# kept in a log.
+
+# Prints a step of a run, on standard error with everything that is not a result.
+note() {
+  echo "== $*" >&2
+}
+
+# run_logged WHAT LOG COMMAND...: runs COMMAND (a command or a function) with its output kept in
+# LOG rather than shown, and every 20 s prints how long it has run and how far it is: apt's count
+# of packages, the build tool's own count ("[12/340]" from ninja, "[ 40%]" from make), or else
+# the log's last line. At the end it prints the time taken, or on failure the log's tail, and
+# returns COMMAND's status. COMMAND runs in the foreground, so that Ctrl-C reaches it: a command
+# started in the background of a script ignores SIGINT, and would outlive the script.
+run_logged() {
+  local what=$1 log=$2 started=$SECONDS reporter status=0
+  shift 2
+  mkdir -p "$(dirname "$log")"
+  : >"$log"
+  report_progress "$what" "$log" "$BASHPID" &
+  reporter=$!
+  "$@" >"$log" 2>&1 </dev/null || status=$?
+  kill "$reporter" 2>/dev/null || true
+  wait "$reporter" 2>/dev/null || true
+  if [ "$status" -eq 0 ]; then
+    echo "   $what: done in $((SECONDS - started)) s" >&2
+  else
+    tail -n 30 "$log" >&2
+    echo "   $what failed (status $status) after $((SECONDS - started)) s; the whole log: $log" >&2
+  fi
+  return "$status"
+}
+
+# report_progress WHAT LOG PARENT: for run_logged, every 20 s, how long the command writing LOG
+# has run and how far it is, for as long as the shell PARENT lives.
+report_progress() {
+  local what=$1 log=$2 parent=$3 started=$SECONDS shown=$SECONDS
+  while sleep 1 && kill -0 "$parent" 2>/dev/null; do
+    if ((SECONDS - shown >= 20)); then
+      shown=$SECONDS
+      echo "   $what: $((SECONDS - started)) s so far, $(log_progress "$log")" >&2
+    fi
+  done
+}
+
+# Prints how far the command writing LOG is, for run_logged: apt's count of packages, or the
+# build tool's own count, or else the log's last line.
+log_progress() {
+  local log=$1 count total
+  total=$(sed -nE 's/.* ([0-9]+) newly installed.*/\1/p' "$log" | tail -n 1)
+  count=$(grep -cE '^(Unpacking|Setting up) ' "$log" || true)
+  if [ -n "$total" ] && [ "$count" -gt 0 ]; then
+    echo "$count of $((2 * total)) package steps (unpack, set up)"
+    return
+  fi
+  count=$(grep -oE '^\[ *[0-9]+(/[0-9]+|%)\]' "$log" | tail -n 1)
+  if [ -n "$count" ]; then
+    echo "at $count"
+  else
+    echo "last: $(tail -n 1 "$log" | cut -c 1-70)"
+  fi
+}
+
+# Prints the log and stops with `status`, for the steps whose output is only kept in a log.
+fail_with_log() {
+  local status=$1 log=$2 message=$3
+  tail -n 30 "$log" >&2
+  echo "$message (the whole log: $log)" >&2
+  exit "$status"
+}
