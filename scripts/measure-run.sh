@@ -42,7 +42,7 @@ for run in $(seq "$runs"); do
   "$program" &
   pid=$!
   # Past the trace's 360 frames: the window shows the finished picture.
-  await_finished_picture "$pid" 300 >/dev/null
+  await_finished_picture "$pid" >/dev/null
   before=$(cpu_seconds "$pid")
   sleep "$wait_seconds"
   after=$(cpu_seconds "$pid")

@@ -26,12 +26,12 @@ start_xvfb
 program=$!
 trap 'kill "$program" "$XVFB_PID" 2>/dev/null || true' EXIT
 await_window
-# The trace takes about 7.5 s; the ceiling leaves room for a machine many times slower.
-note "waiting for the trace to finish on $DISPLAY (about 8 s; at most 5 min)"
-window=$(await_finished_picture "$program" 300)
+# The trace takes about 7.5 s; the wait lasts as long as the program draws.
+note "waiting for the trace to finish on $DISPLAY (about 8 s)"
+window=$(await_finished_picture "$program")
 mkdir -p "$build/screenshots"
 picture=$(cd "$build/screenshots" && pwd)/ovalith.png
-timeout -s KILL 20 import -window "$window" "$picture"
+grab_window "$window" "$picture"
 echo "The finished window is saved as $picture"
 
 "$build/release/ovalith_wm_close" "$window"

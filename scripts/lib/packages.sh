@@ -78,17 +78,20 @@ mapfile -t RUN_PACKAGES < <(echo make g++ | tr ' ' '\n'; control_build_depends p
 
 # What running it on a virtual X server adds: the server with software OpenGL, and the tools
 # that find, grab and compare its window.
-VIRTUAL_DISPLAY_PACKAGES=(xvfb libgl1-mesa-dri libglx-mesa0 x11-utils imagemagick libx11-dev)
+VIRTUAL_DISPLAY_PACKAGES=(xvfb libgl1-mesa-dri libglx-mesa0 x11-utils x11-apps imagemagick
+  libx11-dev)
 
 # And those the test suite and benchmarks add to both: the tests' build dependencies; sway and
 # grim for the native Wayland window tests, memcheck, the format and lint checkers of the sources
 # and the scripts, 64-bit Wine for the Windows build's window tests, and dpkg-buildflags for the
-# package's hardening flags. The virtual display's packages serve the window tests, the test of
-# the run command without a display, and the decoding of the committed pictures. ccache keeps the
-# suite's compiled objects between runs (use_compiler_cache).
+# package's hardening flags; Openbox and wmctrl for the test of the window manager's start-up.
+# The virtual display's packages serve the window tests, the test of the run command without a
+# display, and the decoding of the committed pictures. ccache keeps the suite's compiled objects
+# between runs (use_compiler_cache).
 mapfile -t NATIVE_TEST_PACKAGES < <( (printf '%s\n' "${RUN_PACKAGES[@]}" \
   "${VIRTUAL_DISPLAY_PACKAGES[@]}"; control_build_depends) | awk '!seen[$0]++')
-NATIVE_TEST_PACKAGES+=(sway grim valgrind clang-format clang-tidy shellcheck dpkg-dev ccache)
+NATIVE_TEST_PACKAGES+=(sway grim valgrind clang-format clang-tidy shellcheck dpkg-dev ccache
+  openbox wmctrl)
 TEST_PACKAGES=("${NATIVE_TEST_PACKAGES[@]}" wine wine64)
 
 # The suite built by Clang leaves the Windows build's tests to GCC's, since MinGW's GCC builds

@@ -29,32 +29,10 @@ await_window() {
   return 1
 }
 
-# Waits, while process PID lives and for at most CEILING seconds, until the window titled
-# "Ovalith" on DISPLAY shows exactly docs/ovalith.png, the finished trace; then prints that
-# window's id. The window is looked up again at every try: SDL may replace the first window it
-# shows with another. ImageMagick's import can hang holding the server's grab if the window goes
-# away under it, hence the hard limit on each grab.
-await_finished_picture() {
-  local pid=$1 ceiling=$2 started=$SECONDS work window
-  work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
-  convert docs/ovalith.png -depth 8 "rgb:$work/finished.rgb"
-  while :; do
-    window=$(xwininfo -name Ovalith 2>/dev/null | awk '/Window id:/ { print $4 }')
-    if [ -n "$window" ] &&
-      timeout -s KILL 20 import -window "$window" -depth 8 "rgb:$work/shown.rgb" 2>/dev/null &&
-      cmp -s "$work/shown.rgb" "$work/finished.rgb"; then
-      rm -rf "$work"
-      echo "$window"
-      return 0
-    fi
-    if ! kill -0 "$pid" 2>/dev/null || [ $((SECONDS - started)) -ge "$ceiling" ]; then
-      rm -rf "$work"
-      echo "the window never showed the finished picture" >&2
-      return 1
-    fi
-    sleep 0.2
-  done
-}
+# The program's window found, grabbed and awaited as the package's window test does it, from
+# the files beside that test, which the installed package's test needs without scripts/.
+source debian/tests/await.sh
+source debian/tests/grab.sh
 
 # Runs the program on an Xvfb of its own and records its window as PPM frames in DIR, one every
 # INTERVAL_MS, from the first that shows part of the trace to the first that shows all of it

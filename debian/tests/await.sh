@@ -1,0 +1,41 @@
+# shellcheck shell=bash
+# Sourced: the one wait of the window tests, which follows the processes it waits on.
+
+# cpu_time PID...: the processor time each process and those it started have used so far, in
+# clock ticks, one a line; nothing for a process that has ended. The fields are counted after the
+# name, which may hold spaces.
+cpu_time() {
+  local pid
+  for pid in "$@"; do
+    sed -E 's/^.*\) //' "/proc/$pid/stat" 2>/dev/null |
+      awk '{ print $12 + $13 + $14 + $15 }' || true
+    # shellcheck disable=SC2046 # one word a process id
+    cpu_time $(pgrep -P "$pid")
+  done
+}
+
+# Whether process PID, a child of this shell, has ended.
+ended() {
+  ! kill -0 "$1" 2>/dev/null
+}
+
+# await CEILING "PID..." CONDITION...: runs the command CONDITION until it succeeds, and fails
+# once the processes PID have used no processor time for CEILING seconds: a slow machine only
+# takes longer, and a run that has stopped moving (or whose processes have ended) ends within the
+# ceiling.
+await() {
+  local ceiling=$1 pids since=$SECONDS last now
+  read -ra pids <<<"$2"
+  shift 2
+  last=$(cpu_time "${pids[@]}")
+  until "$@"; do
+    now=$(cpu_time "${pids[@]}")
+    if [ "$now" != "$last" ]; then
+      last=$now
+      since=$SECONDS
+    elif ((SECONDS - since >= ceiling)); then
+      return 1
+    fi
+    sleep 0.1
+  done
+}
