@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <string>
 #include <tuple>
@@ -40,9 +41,9 @@ TEST_P(EachDisplay, ShowsTheTraceSegmentBySegmentThenTheFinishedPicture) {
       ASSERT_TRUE(AwaitPresentsAtLeast(kTraceSegments + 41))
           << "no 40 frames in the wait loop without a close request: " << Seen();
     } else {
-      // Where frames cannot be counted: a program that ends by itself would do so within this.
-      EXPECT_FALSE(program.Wait(milliseconds(2000)))
-          << "ended without a close request: " << program.Outcome();
+      // Where frames are not counted, half a second of processor time more stands for them.
+      ASSERT_TRUE(watch->AwaitProcessorTicksMore(sysconf(_SC_CLK_TCK) / 2))
+          << "did not run on in the wait loop without a close request: " << Seen();
     }
     EXPECT_EQ(DescribeDifference(display->Grab(), TracePicture(), kScreenWidth), "");
   });
@@ -57,7 +58,7 @@ TEST_P(EachDisplay, IgnoresACommandLineBeyondAscii) {
     EXPECT_EQ(AwaitFinishedTrace(), "");
     ASSERT_TRUE(program.Running()) << "ended by itself: " << program.Outcome();
     display->RequestClose();
-    ASSERT_TRUE(program.Wait(milliseconds(90000))) << "still running after the close request";
+    ASSERT_TRUE(AwaitTraceThenEnd()) << "after the close request: " << Seen();
     chance = ServerKilledItsExit();
     if (!chance.empty()) return;
     EXPECT_EQ(program.Outcome(), "exit 0");

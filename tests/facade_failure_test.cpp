@@ -8,6 +8,7 @@
 
 #include "platform/sdl.h"
 #include "support/child.h"
+#include "support/program_watch.h"
 #include "support/sdl_interposer.h"
 
 namespace {
@@ -36,7 +37,8 @@ void ExpectExit(const std::function<void()>& body, const std::string& status,
                 const std::string& output) {
   CChild child;
   ASSERT_TRUE(child.Fork(body));
-  ASSERT_TRUE(child.Wait(milliseconds(30000))) << "no exit";
+  CProgramWatch watch(child);
+  ASSERT_TRUE(watch.AwaitEnd()) << "no exit: " << watch.Seen();
   EXPECT_EQ(child.Outcome(), status);
   EXPECT_EQ(child.output, output);
 }

@@ -91,7 +91,8 @@ class OnDisplayTries : public OnDisplay {
       std::cout.flush();
       _exit(0);
     }));
-    EXPECT_TRUE(fork.Wait(milliseconds(60000))) << fork.output;
+    CProgramWatch forkWatch(fork);
+    EXPECT_TRUE(forkWatch.AwaitEnd()) << forkWatch.Seen() << ": " << fork.output;
     const size_t seen = fork.output.rfind("\nseen: ");
     return seen == std::string::npos ? "nothing seen: " + fork.output
                                      : fork.output.substr(seen + 7, fork.output.size() - seen - 8);
@@ -172,7 +173,7 @@ TEST_F(OnDisplayTries, SeeTheServersKillOfAnExitOnlyInSignalNine) {
     shownOn = &kind;
     program = CChild();
     ASSERT_TRUE(program.Fork(c.end));
-    ASSERT_TRUE(program.Wait(milliseconds(30000)));
+    ASSERT_TRUE(CProgramWatch(program).AwaitEnd());
     EXPECT_EQ(ServerKilledItsExit(), c.chance);
   }
 }

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/child.h"
 #include "support/picture.h"
+#include "support/tool.h"
 #include "support/trace.h"
 #include "support/unavailable.h"
 
@@ -16,16 +16,14 @@ namespace {
 // Every frame of a committed image, each whole as a viewer shows it (an optimised GIF stores
 // only what changed), decoded by ImageMagick into a stream of binary PPMs; empty on failure.
 std::vector<CPicture> DecodeFrames(const std::string& name) {
-  const std::string command =
-      "convert '" OVALITH_SOURCE_DIR "/" + name + "' -coalesce -depth 8 ppm:-";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string stream;
-  char chunk[65536];
-  size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) stream.append(chunk, n);
-  if (pclose(pipe) != 0) return {};
-  std::istringstream in(stream);
+  CChild convert;
+  if (!RunToEnd(convert,
+                {FindExecutable("convert"), OVALITH_SOURCE_DIR "/" + name, "-coalesce", "-depth",
+                 "8", "ppm:-"},
+                CleanEnvironment({}))) {
+    return {};
+  }
+  std::istringstream in(convert.output);
   std::vector<CPicture> frames;
   CPicture frame;
   while (ReadPpm(in, frame)) frames.push_back(frame);

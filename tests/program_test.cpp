@@ -12,6 +12,7 @@
 
 #include "support/child.h"
 #include "support/program_log.h"
+#include "support/program_watch.h"
 #include "support/sdl_interposer.h"
 #include "support/temp_dir.h"
 #include "support/trace.h"
@@ -45,7 +46,8 @@ TEST(Program, StartFailuresPrintTheFailingCallAndExitWithOne) {
     env.insert(env.end(), c.env.begin(), c.env.end());
     CChild program;
     ASSERT_TRUE(program.Start({OVALITH_EXE}, env));
-    ASSERT_TRUE(program.Wait(milliseconds(30000))) << "no exit";
+    CProgramWatch watch(program);
+    ASSERT_TRUE(watch.AwaitEnd()) << "no exit: " << watch.Seen();
     EXPECT_EQ(program.Outcome(), "exit 1");
     EXPECT_EQ(program.output, c.line);
   }
@@ -64,7 +66,7 @@ bool AcceleratedRequestIsAWish() {
               ? 0
               : 1);
   });
-  return probe.Wait(milliseconds(30000)) && probe.Outcome() == "exit 0";
+  return CProgramWatch(probe).AwaitEnd() && probe.Outcome() == "exit 0";
 }
 
 TEST(Program, NoAcceleratedRendererIsAStartFailure) {
@@ -78,7 +80,8 @@ TEST(Program, NoAcceleratedRendererIsAStartFailure) {
   }
   CChild program;
   ASSERT_TRUE(program.Start({OVALITH_EXE}, CleanEnvironment({"SDL_VIDEODRIVER=dummy"})));
-  ASSERT_TRUE(program.Wait(milliseconds(30000))) << "no exit";
+  CProgramWatch watch(program);
+  ASSERT_TRUE(watch.AwaitEnd()) << "no exit: " << watch.Seen();
   EXPECT_EQ(program.Outcome(), "exit 1");
   EXPECT_EQ(program.output,
             "Error in CSDL::CreateRenderer : Couldn't find matching render driver\n");
@@ -117,13 +120,13 @@ TEST_P(InjectedFailure, EndsTheProgramWithTheLineAndStatusOne) {
   CChild program;
   ASSERT_TRUE(StartLogged(program, dir, {OVALITH_EXE},
                           {std::string(kFailVariable) + "=" + injection.failing}));
+  CProgramWatch watch = WatchPresentsIn(program, dir.File("presents"));
   if (injection.call == nullptr) {
-    CProgramWatch watch = WatchPresentsIn(program, dir.File("presents"));
     ASSERT_TRUE(watch.AwaitPresentsAtLeast(1))
         << "never presented: " << watch.Seen() << ", stdout: " << program.output;
     program.Signal(SIGTERM);
   }
-  ASSERT_TRUE(program.Wait(milliseconds(120000))) << "no exit";
+  ASSERT_TRUE(watch.AwaitEnd()) << "no exit: " << watch.Seen();
   EXPECT_EQ(program.Outcome(), injection.call == nullptr ? "exit 0" : "exit 1");
   EXPECT_EQ(program.output, injection.call == nullptr ? "" : InjectedFailureLine(injection.call));
   const std::vector<std::string> calls = ReadLines(dir.File("calls"));
@@ -264,7 +267,7 @@ TEST_P(CallLog, IsTheSetUpEachFrameAndTheReleaseInTheirOrder) {
         << "never in the wait loop: " << watch.Seen();
     program.Signal(SIGTERM);
   }
-  ASSERT_TRUE(program.Wait(milliseconds(120000))) << "no exit after SIGTERM";
+  ASSERT_TRUE(watch.AwaitEnd()) << "no exit after SIGTERM: " << watch.Seen();
   EXPECT_EQ(program.Outcome(), "exit 0");
   EXPECT_EQ(program.output, "");
   EXPECT_EQ(DescribeCallLogDifference(ReadLines(dir.File("calls"))), "");
@@ -300,7 +303,7 @@ TEST_P(AnyCommandLine, RunsTheTraceAndEndsCleanlyOnTerminate) {
   program.Signal(SIGTERM);
   ASSERT_TRUE(watch.AwaitPresentsAtLeast(kTraceSegments + 1))
       << "the trace was cut short: " << watch.Seen();
-  ASSERT_TRUE(program.Wait(milliseconds(120000))) << "no exit after SIGTERM";
+  ASSERT_TRUE(watch.AwaitEnd()) << "no exit after SIGTERM: " << watch.Seen();
   EXPECT_EQ(program.Outcome(), "exit 0");
   EXPECT_EQ(program.output, "");
 }
@@ -334,7 +337,7 @@ TEST(Program, RunsCleanUnderMemcheck) {
   ASSERT_TRUE(watch.AwaitPresentsAtLeast(kTraceSegments + 1))
       << "not in the wait loop: " << watch.Seen();
   program.Signal(SIGTERM);
-  ASSERT_TRUE(program.Wait(milliseconds(120000))) << "no exit after SIGTERM";
+  ASSERT_TRUE(watch.AwaitEnd()) << "no exit after SIGTERM: " << watch.Seen();
   std::ifstream file(dir.File("memcheck.log"));
   std::stringstream report;
   report << file.rdbuf();

@@ -15,7 +15,6 @@
 #include <string>
 
 #include "support/child.h"
-#include "support/wait.h"
 
 namespace {
 
@@ -207,9 +206,79 @@ TEST(ProgramWatch, AProgramsProcessorTimeHoldsThatOfTheProcessesItStarted) {
       for (;;) pause();
     }));
     const auto hasWorked = [&] { return (*worked).load(); };
-    ASSERT_TRUE(PollUntilOrNoProgressFor(milliseconds(120000), hasWorked));
+    ASSERT_TRUE(CProgramWatch(program).Await(hasWorked));
     // Four fifths of the work, for the ticks' rounding.
     EXPECT_GE(program.ProcessorTicks(), kWorkMilliseconds * 4 / 5 * sysconf(_SC_CLK_TCK) / 1000);
+  }
+}
+
+// The one end-wait follows the processor time of a program that has presented no frame, whether
+// its frames are counted or not: one that works past the ceiling before it ends is waited for,
+// one that stands still is given up within the ceiling, and said to be still running. The work
+// is counted in the child's own processor time, so it outlasts the ceiling however fast the
+// machine.
+TEST(ProgramWatch, AnEndWaitFollowsTheProcessorTimeOfAProgramWithoutFrames) {
+  constexpr milliseconds kStill(2000);
+  const struct {
+    const char* name;
+    std::function<long()> presents;  // null: frames not counted
+    long long workMilliseconds;      // -1: stands still, never ending
+    bool ended;
+    const char* seen;  // with its seconds as N
+  } cases[] = {
+      {"works past the ceiling, then ends", nullptr, 3 * kStill.count() / 2, true, "exit 0"},
+      {"works past the ceiling before its first frame, then ends", [] { return 0L; },
+       3 * kStill.count() / 2, true, "exit 0"},
+      {"stands still", nullptr, -1, false, "still running, N s since it last used processor time"},
+      {"stands still before its first frame", [] { return 0L; }, -1, false,
+       "still running, no frame presented, N s since it last used processor time"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CChild program;
+    ASSERT_TRUE(program.Fork([&] {
+      if (c.workMilliseconds < 0) {
+        for (;;) pause();
+      }
+      while (UsedMilliseconds(CLOCK_PROCESS_CPUTIME_ID) < c.workMilliseconds) {
+      }
+      _exit(0);
+    }));
+    CProgramWatch watch(program, c.presents, kStill);
+    EXPECT_EQ(watch.AwaitEnd(), c.ended);
+    EXPECT_EQ(WithSecondsAsN(watch.Seen()), c.seen);
+  }
+}
+
+// Where frames are not counted, a program that goes on running shows it by the processor time it
+// uses: one that works on is seen to, one that stands still or ends is not.
+TEST(ProgramWatch, AProgramThatRunsOnUsesMoreProcessorTime) {
+  const struct {
+    const char* name;
+    std::function<void()> body;
+    bool ranOn;
+    const char* seen;  // with its seconds as N
+  } cases[] = {
+      {"works on",
+       [] {
+         for (;;) {
+         }
+       },
+       true, "still running, N s since it last used processor time"},
+      {"stands still",
+       [] {
+         for (;;) pause();
+       },
+       false, "still running, N s since it last used processor time"},
+      {"ends", [] { _exit(0); }, false, "exit 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CChild program;
+    ASSERT_TRUE(program.Fork(c.body));
+    CProgramWatch watch(program, nullptr, milliseconds(1000));
+    EXPECT_EQ(watch.AwaitProcessorTicksMore(sysconf(_SC_CLK_TCK) / 10), c.ranOn);
+    EXPECT_EQ(WithSecondsAsN(watch.Seen()), c.seen);
   }
 }
 
@@ -219,10 +288,10 @@ TEST(ProgramWatch, ARunningChildHasNoExitStatus) {
   ASSERT_TRUE(program.Fork([] {
     for (;;) pause();
   }));
-  EXPECT_FALSE(program.Wait(milliseconds(50)));
   EXPECT_EQ(program.Outcome(), "still running");
   program.Signal(SIGTERM);
-  ASSERT_TRUE(program.Wait(milliseconds(30000)));
+  CProgramWatch watch(program);
+  ASSERT_TRUE(watch.AwaitEnd()) << watch.Seen();
   EXPECT_EQ(program.Outcome(), "signal 15");
 }
 

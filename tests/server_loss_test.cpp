@@ -12,8 +12,8 @@
 #include "support/child.h"
 #include "support/display.h"
 #include "support/on_display.h"
+#include "support/program_watch.h"
 #include "support/trace.h"
-#include "support/wait.h"
 #include "support/xlib_exit.h"
 #include "support/xserver.h"
 
@@ -28,9 +28,6 @@ struct ServerLoss {
 };
 
 void PrintTo(const ServerLoss& loss, std::ostream* out) { *out << loss.kind.name; }
-
-// Bounds a test child's start-up and its exit, each a few milliseconds.
-constexpr milliseconds kChildCeiling(60000);
 
 class LostServer : public OnDisplay, public ::testing::WithParamInterface<ServerLoss> {
  protected:
@@ -169,9 +166,10 @@ TEST_P(HangInExit, IsSeenInsideXlibOnlyWhenXlibCalledExit) {
     XEvent event;
     XNextEvent(display, &event);
   }));
+  CProgramWatch watch(child);
   const auto awaitOutput = [&](const std::string& line) {
     const auto printed = [&] { return child.output.find(line) != std::string::npos; };
-    PollUntilOrNoProgressFor(kChildCeiling, [&] { return !child.Running() || printed(); });
+    watch.Await(printed);
     return printed();
   };
   if (throughXlib) {
@@ -186,7 +184,7 @@ TEST_P(HangInExit, IsSeenInsideXlibOnlyWhenXlibCalledExit) {
     std::string number;
     return call >> number && number != "running";
   };
-  ASSERT_TRUE(PollUntilOrNoProgressFor(kChildCeiling, asleep)) << "never asleep in its exit";
+  ASSERT_TRUE(watch.Await(asleep)) << "never asleep in its exit: " << watch.Seen();
   EXPECT_EQ(!ThreadInXlibExit(child.pid).empty(), throughXlib);
 }
 

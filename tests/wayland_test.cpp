@@ -6,6 +6,7 @@
 
 #include "support/child.h"
 #include "support/on_display.h"
+#include "support/program_watch.h"
 #include "support/sway_display.h"
 
 namespace {
@@ -28,9 +29,9 @@ TEST(OnSway, WithOnlyWaylandDisplaySetTheProgramOpensANativeWaylandWindow) {
   CChild program;
   StartAndLaunch(SwayKind(), display, program, {}, {});
   if (IsSkipped() || HasFatalFailure()) return;
-  ASSERT_TRUE(display.FindWindow(milliseconds(60000)))
-      << "no window in sway's tree; program " << program.Outcome()
-      << ", stdout: " << program.output;
+  CProgramWatch watch(program, [&display] { return display.Presents(); });
+  ASSERT_TRUE(watch.Await([&display] { return display.FindWindow(milliseconds(1000)); }))
+      << "no window in sway's tree; program " << watch.Seen() << ", stdout: " << program.output;
 
   int waylandDisplays = 0;
   for (const std::string& entry : StartingEnvironmentOf(program.pid)) {

@@ -13,14 +13,12 @@
 #include "support/display.h"
 #include "support/on_display.h"
 #include "support/picture.h"
+#include "support/program_watch.h"
 #include "support/trace.h"
-#include "support/wait.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr milliseconds kCeiling(120000);
 
 // The page itself, in each browser: what a person sees of the program beyond its canvas.
 class Page : public OnDisplay, public ::testing::WithParamInterface<CDisplayKind> {
@@ -40,11 +38,12 @@ class Page : public OnDisplay, public ::testing::WithParamInterface<CDisplayKind
     EXPECT_TRUE(browser->Ask(request, answer)) << request << ": " << answer;
     return answer;
   }
-  // The page's status line once it has one other than `passing` ("loading", "running").
+  // The page's status line once it has one other than `passing` ("loading", "running"), for
+  // as long as the program goes on as the watch follows it.
   std::string AwaitStatusOtherThan(const std::set<std::string>& passing) {
     std::string status;
-    PollUntilOrNoProgressFor(
-        kCeiling, [&] { return passing.count(status = Ask("status")) == 0; }, nullptr,
+    watch->AwaitInTrace(
+        kTraceSegments, [&] { return passing.count(status = Ask("status")) == 0; },
         milliseconds(20));
     return status;
   }
@@ -66,7 +65,8 @@ TEST_P(Page, ShowsAFailuresLineAndItsStatus) {
   EXPECT_EQ(Ask("console"), line);
   EXPECT_EQ(Evaluate("document.getElementById('close').disabled"), true);
   browser->Stop();
-  ASSERT_TRUE(program.Wait(kCeiling));
+  CProgramWatch driver(program);
+  ASSERT_TRUE(driver.AwaitEnd()) << "the driver, once its browser stopped: " << driver.Seen();
   EXPECT_EQ(program.Outcome(), "exit 1");
   EXPECT_EQ(program.output, line + "\n");
 }

@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kWidth = kScreenWidth;
 constexpr int kHeight = kScreenHeight;
+// One look for the program's window; the watch waits on for as long as its start goes on.
+constexpr milliseconds kLookStep(1000);
 
 // Motion events queue up during the trace and are read at one a frame after it, so a close
 // request sent behind a flood of them waits for every one to be read first: the program, paused
@@ -37,10 +39,11 @@ TEST(RealWindow, DrainsAMouseFloodAtOneEventAFrameThenCloses) {
                             CleanEnvironment({"DISPLAY=" + server.DisplayName(),
                                               std::string("LD_PRELOAD=") + OVALITH_INTERPOSER,
                                               "OVALITH_PRESENTS=" + dir.File("presents")})));
-  const Window window = server.FindWindowOf(program.pid, milliseconds(120000));
-  ASSERT_NE(window, 0u) << "no window; program " << (program.Running() ? "running" : "ended")
-                        << ", stdout: " << program.output;
   CProgramWatch watch = WatchPresentsIn(program, dir.File("presents"));
+  Window window = 0;
+  const auto shown = [&] { return (window = server.FindWindowOf(program.pid, kLookStep)) != 0; };
+  ASSERT_TRUE(watch.Await(shown)) << "no window; program " << watch.Seen()
+                                  << ", stdout: " << program.output;
   ASSERT_TRUE(watch.AwaitPresentsAtLeast(1)) << "never presented: " << watch.Seen();
   ASSERT_TRUE(program.Pause());
   ASSERT_LT(watch.Presents(), kTraceSegments) << "past the trace already";
@@ -50,7 +53,7 @@ TEST(RealWindow, DrainsAMouseFloodAtOneEventAFrameThenCloses) {
   // One event is read a frame: the trace's, then one for each move, then the close request.
   EXPECT_TRUE(watch.AwaitPresentsAtLeast(kTraceSegments + kMoves + 1))
       << "the quit request was read before the motion queued ahead of it: " << watch.Seen();
-  ASSERT_TRUE(program.Wait(milliseconds(120000))) << "still running after the close request";
+  ASSERT_TRUE(watch.AwaitEnd()) << "after the close request: " << watch.Seen();
   EXPECT_EQ(program.Outcome(), "exit 0");
   EXPECT_EQ(program.output, "");
 }
@@ -81,7 +84,7 @@ TEST(EventsFromX, LastMotionReadIsTheLastMove) {
   CSystem system;
   int polls = 0;
   PollUntilOrNoProgressFor(
-      milliseconds(120000),
+      kStillCeiling,
       [&] {
         system.Poll();
         ++polls;

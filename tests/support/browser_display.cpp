@@ -1,6 +1,5 @@
 #include "support/browser_display.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -85,20 +84,8 @@ bool CBrowserDisplay::Launch(CChild& program, const std::vector<std::string>& ar
 
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
-  const std::vector<std::string> argv = {kNode, kDriver, config.dump()};
-  std::vector<char*> args = ExecList(argv);
-  std::vector<char*> envp = ExecList(env);
-  const int driverEnd = ends[1];
-  const bool started = program.Fork([&] {
-    // fd 3 is the driver's end of the socket, kept across exec.
-    if (driverEnd == 3) {
-      fcntl(3, F_SETFD, 0);
-    } else {
-      dup2(driverEnd, 3);
-    }
-    execve(args[0], args.data(), envp.data());
-    _exit(127);
-  });
+  program.descriptor3 = ends[1];
+  const bool started = program.Start({kNode, kDriver, config.dump()}, env);
   close(ends[1]);
   control.Attach(ends[0]);
   driverPid = program.pid;

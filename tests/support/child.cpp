@@ -105,6 +105,8 @@ CChild& CChild::operator=(CChild&& other) noexcept {
   End();
   deathSignal = other.deathSignal;
   runAs = other.runAs;
+  stderrSilenced = other.stderrSilenced;
+  descriptor3 = other.descriptor3;
   pid = std::exchange(other.pid, -1);
   output = std::move(other.output);
   outFd = std::exchange(other.outFd, -1);
@@ -126,6 +128,14 @@ bool CChild::Start(const std::vector<std::string>& argv, const std::vector<std::
   std::vector<char*> args = ExecList(argv);
   std::vector<char*> envp = ExecList(env);
   return Fork([&] {
+    if (stderrSilenced) {
+      const int devNull = open("/dev/null", O_WRONLY);
+      dup2(devNull, STDERR_FILENO);
+      close(devNull);
+    }
+    // dup2 onto itself would leave the descriptor closed on exec.
+    if (descriptor3 == 3) fcntl(3, F_SETFD, 0);
+    if (descriptor3 >= 0 && descriptor3 != 3) dup2(descriptor3, 3);
     execve(args[0], args.data(), envp.data());
     _exit(127);
   });
@@ -169,8 +179,12 @@ bool CChild::Reap(milliseconds drainCeiling) {
 
 bool CChild::Running() { return Reap(kDrainCeiling); }
 
-bool CChild::Wait(milliseconds timeout) {
-  return PollUntilOrNoProgressFor(timeout, [&] { return !Reap(timeout); });
+bool CChild::Stop(int signal, milliseconds grace) {
+  if (pid <= 0) return true;
+  Signal(signal);
+  const bool ended = PollUntilOrNoProgressFor(grace, [&] { return !Reap(kDrainCeiling); });
+  End();
+  return ended;
 }
 
 std::string CChild::Outcome() {

@@ -29,8 +29,10 @@ class CChild {
   // Runs `body` in a fork of this process; if it returns, the child exits with kBodyReturned.
   bool Fork(const std::function<void()>& body);
 
-  // False when the child is still running after `timeout`.
-  bool Wait(milliseconds timeout);
+  // Sends `signal`, waits up to `grace` for the child to end, then kills it outright and reaps
+  // it: the one way a server is stopped. True if it ended within `grace`. A wait on the program
+  // goes through CProgramWatch, which follows its progress instead.
+  bool Stop(int signal, milliseconds grace);
   bool Running();
   void Signal(int signal) const;
   // Stops the child where it stands (SIGSTOP) and waits until it is seen stopped; true if it is.
@@ -46,6 +48,11 @@ class CChild {
   // best killed outright, stopped or not.
   int deathSignal = SIGKILL;
   uid_t runAs = static_cast<uid_t>(-1);
+  // Set before Start: standard error goes to /dev/null (a tool whose messages are noise), and
+  // `descriptor3`, one of this process's, becomes the child's descriptor 3, kept across its exec
+  // (the browser driver's end of its socket).
+  bool stderrSilenced = false;
+  int descriptor3 = -1;
 
   // How the child stands: "exit N" or "signal N" once it has ended, "still running" before.
   // What a wait that gave up reports, never a status the child has not had.

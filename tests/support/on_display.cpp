@@ -15,9 +15,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Under the sanitizers, under emulation and on two loaded cores a frame takes many times its
-// 20 ms; these only bound a wait that something observed ends.
-constexpr milliseconds kCeiling(120000);
+// Bounds the wait for a frame already presented to reach the screen.
 constexpr milliseconds kSettleCeiling(30000);
 constexpr milliseconds kStartUpStep(1000);
 // A grab reads the whole window.
@@ -59,7 +57,7 @@ void OnDisplay::Launch(const CDisplayKind& kind, const std::vector<std::string>&
   display = made ? std::move(made) : kind.make();
   std::function<long()> presents;
   if (kind.countsPresents) presents = [this] { return display->Presents(); };
-  watch = std::make_unique<CProgramWatch>(program, presents, kCeiling);
+  watch = std::make_unique<CProgramWatch>(program, presents);
   StartAndLaunch(kind, *display, program, arguments, environment, &started);
 }
 
@@ -74,7 +72,8 @@ void OnDisplay::Open(const CDisplayKind& kind, const std::vector<std::string>& a
   if (!Counted()) return;
   ASSERT_TRUE(AwaitPresentsAtLeast(1))
       << "no frame presented; program " << Seen() << ", stdout: " << program.output;
-  ASSERT_TRUE(display->FindWindow(kCeiling)) << "the window went away after the first frame";
+  ASSERT_TRUE(watch->Await([this] { return display->FindWindow(kStartUpStep); }))
+      << "the window went away after the first frame; program " << Seen();
 }
 
 void OnDisplay::TearDown() {
@@ -145,25 +144,16 @@ std::string OnDisplay::AwaitFinishedTrace(std::function<std::vector<uint32_t>()>
   return DescribeDifference(shown, finished, kScreenWidth);
 }
 
-// The program's end is read once more after the wait: it can end between the wait's two looks
-// at it, which the wait reports as an end without its condition holding.
-bool OnDisplay::AwaitEnd() {
-  watch->AwaitInTrace(kTraceSegments, [this] { return !program.Running(); });
-  return !program.Running();
-}
+bool OnDisplay::AwaitEnd() { return watch->AwaitEnd(); }
 
 std::string OnDisplay::AwaitEndInStartUp() {
-  CProgramWatch startUp(program, nullptr, kCeiling);
-  startUp.Await([this] { return !program.Running(); });
-  return program.Running() ? startUp.Seen() : "";
+  CProgramWatch startUp(program);
+  return startUp.AwaitEnd() ? "" : startUp.Seen();
 }
 
 bool OnDisplay::AwaitTraceThenEnd() {
-  const auto ended = [this] { return !program.Running(); };
   const auto shownSoFar = [this] { return WhitePixels(display->Grab()); };
-  const milliseconds step = Counted() ? milliseconds(5) : kGrabStep;
-  watch->AwaitInTrace(kTraceSegments, ended, step, shownSoFar);
-  return !program.Running();
+  return watch->AwaitEnd(shownSoFar, Counted() ? milliseconds(5) : kGrabStep);
 }
 
 milliseconds OnDisplay::SinceStart() const {

@@ -60,16 +60,17 @@ class OnDisplay : public ::testing::Test {
   // more frames (where they are not counted, for as long as the window shows more of the trace),
   // however slowly, and for one ceiling more past it.
   std::string AwaitFinishedTrace(std::function<std::vector<uint32_t>()> grab = nullptr);
-  // Waits for the program to end, in the same way; false if it is still running.
+  // Waits for the program to end, in the same way (CProgramWatch::AwaitEnd); false if it is
+  // still running.
   bool AwaitEnd();
+  // The same, for a program that draws the rest of its trace before it ends, in a window that
+  // stays, as after a close request: where frames are not counted, the trace's progress is read
+  // off the window.
+  bool AwaitTraceThenEnd();
   // Empty once a program that ends in its start-up has ended; otherwise what the wait saw. The
   // wait follows the processor time of the program and of what it started (a browser, beside
   // its driver), never its frames: a page that is closing cannot answer for them.
   std::string AwaitEndInStartUp();
-  // The same, for a program that draws the rest of its trace before it ends, in a window that
-  // stays, as after a close request made during the trace: where frames are not counted, the
-  // trace's progress is read off the window.
-  bool AwaitTraceThenEnd();
   // Waits until the program has presented at least `frames` frames; false if it ended or stood
   // still first.
   bool AwaitPresentsAtLeast(long frames) { return watch->AwaitPresentsAtLeast(frames); }

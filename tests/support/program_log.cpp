@@ -12,7 +12,7 @@ long PresentsSoFar(const std::string& file) {
 }
 
 CProgramWatch WatchPresentsIn(CChild& program, const std::string& file) {
-  return {program, [file] { return PresentsSoFar(file); }, milliseconds(120000)};
+  return CProgramWatch(program, [file] { return PresentsSoFar(file); });
 }
 
 std::vector<std::string> ReadLines(const std::string& file) {

@@ -41,23 +41,37 @@ bool CProgramWatch::Await(const std::function<bool()>& done, std::chrono::millis
   return held;
 }
 
+long long CProgramWatch::ProgressInTrace(long traceFrames,
+                                         const std::function<long long()>& shownSoFar) {
+  if (!presents && shownSoFar) return shownSoFar();
+  if (lastPresents >= traceFrames) return traceFrames;
+  return Progress();
+}
+
 bool CProgramWatch::AwaitInTrace(long traceFrames, const std::function<bool()>& done,
                                  std::chrono::milliseconds step,
                                  const std::function<long long()>& shownSoFar) {
   bool held = false;
   PollUntilOrNoProgressFor(
       ceiling, [&] { return (held = done()) || !program.Running(); },
-      [&]() -> long long {
-        if (!presents && shownSoFar) return shownSoFar();
-        if (lastPresents < traceFrames) Progress();
-        return std::min(lastPresents, traceFrames);
-      },
-      step);
+      [&] { return ProgressInTrace(traceFrames, shownSoFar); }, step);
   return held;
+}
+
+bool CProgramWatch::AwaitEnd(const std::function<long long()>& shownSoFar,
+                             std::chrono::milliseconds step) {
+  AwaitInTrace(
+      kTraceSegments, [this] { return !program.Running(); }, step, shownSoFar);
+  return !program.Running();
 }
 
 bool CProgramWatch::AwaitPresentsAtLeast(long frames) {
   return Await([&] { return Presents() >= frames; });
+}
+
+bool CProgramWatch::AwaitProcessorTicksMore(long long ticks) {
+  const long long target = program.ProcessorTicks() + ticks;
+  return Await([&] { return program.ProcessorTicks() >= target; });
 }
 
 std::string CProgramWatch::Seen() {

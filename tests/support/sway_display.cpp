@@ -14,6 +14,7 @@
 
 #include "support/picture.h"
 #include "support/program_log.h"
+#include "support/tool.h"
 #include "support/wait.h"
 
 namespace fs = std::filesystem;
@@ -23,8 +24,6 @@ namespace {
 
 // Debian's nobody, whom sway accepts and who can reach nothing of the user's.
 constexpr uid_t kNobody = 65534;
-// Long enough for a swaymsg or grim on a loaded machine; they answer in milliseconds.
-constexpr milliseconds kToolCeiling(30000);
 
 // No bar, background or dialogs start; `[shell=".*"]` matches every window, native or not.
 constexpr const char* kConfig =
@@ -44,9 +43,9 @@ bool HandOver(const std::string& path) {
 bool Run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
          std::string& output) {
   CChild tool;
-  if (!tool.Start(argv, env) || !tool.Wait(kToolCeiling)) return false;
+  const bool ran = RunToEnd(tool, argv, env);
   output = std::move(tool.output);
-  return tool.Outcome() == "exit 0";
+  return ran;
 }
 
 // The member `key` of `object`; null where there is none.
@@ -152,8 +151,7 @@ bool CSwayDisplay::Start() {
 
 void CSwayDisplay::Stop() {
   if (sway.pid > 0 && sway.Running()) {
-    sway.Signal(SIGTERM);
-    sway.Wait(milliseconds(5000));
+    sway.Stop(SIGTERM, milliseconds(5000));
   }
   if (!directory.empty()) {
     std::error_code ignored;
@@ -271,10 +269,7 @@ void CSwayDisplay::RequestClose() {
 
 long CSwayDisplay::Presents() { return PresentsSoFar(directory + "/presents"); }
 
-bool CSwayDisplay::KillServer() {
-  sway.Signal(SIGKILL);
-  return sway.Wait(milliseconds(30000));
-}
+bool CSwayDisplay::KillServer() { return sway.Stop(SIGKILL, milliseconds(30000)); }
 
 CDisplayKind SwayKind() {
   return {"Sway",

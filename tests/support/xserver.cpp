@@ -70,16 +70,14 @@ void CXServer::Stop() {
   if (display != nullptr) XCloseDisplay(display);
   display = nullptr;
   if (server.pid > 0 && server.Running()) {
-    server.Signal(SIGTERM);
-    server.Wait(milliseconds(5000));
+    server.Stop(SIGTERM, milliseconds(5000));
   }
 }
 
 void CXServer::Kill() {
   if (display != nullptr) XCloseDisplay(display);
   display = nullptr;
-  server.Signal(SIGKILL);
-  server.Wait(milliseconds(30000));
+  server.Stop(SIGKILL, milliseconds(30000));
   const std::string number = name.substr(1);
   unlink(("/tmp/.X" + number + "-lock").c_str());
   unlink(("/tmp/.X11-unix/X" + number).c_str());

@@ -1,0 +1,12 @@
+#include "support/tool.h"
+
+#include "support/wait.h"
+
+bool RunToEnd(CChild& tool, const std::vector<std::string>& argv,
+              const std::vector<std::string>& env, const std::function<long long()>& progress) {
+  if (!tool.Start(argv, env)) return false;
+  const auto moves = [&] { return tool.ProcessorTicks() + (progress ? progress() : 0); };
+  PollUntilOrNoProgressFor(
+      kStillCeiling, [&] { return !tool.Running(); }, moves);
+  return tool.Outcome() == "exit 0";
+}
