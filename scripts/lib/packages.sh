@@ -21,9 +21,10 @@ install_missing_packages() {
   [ ${#missing[@]} -eq 0 ] && return 0
 
   local install="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y ${missing[*]}"
-  # Runs side by side (CI's, on a machine that has none of the packages yet) take turns: apt fails
-  # at once where another apt holds its lock, rather than waiting for it.
-  local run=(flock /var/lib/apt/ovalith-install.lock sh -c "$install")
+  # Runs side by side (CI's, on a machine that has none of the packages yet) take turns, and each
+  # waits for dpkg's lock where another apt than theirs holds it: by default apt fails at once.
+  local run=(flock /var/lib/apt/ovalith-install.lock
+    sh -c "${install/apt-get install/apt-get -o DPkg::Lock::Timeout=900 install}")
   if ! command -v apt-get >/dev/null 2>&1; then
     echo "This needs the Debian packages: ${missing[*]}" >&2
     exit 1
