@@ -36,6 +36,8 @@ while IFS=$'\t' read -r name _; do
     passed=$((passed + 1))
   else
     cat "$logs/$name.log" 2>/dev/null || true
+    # A log that does not end its last line would run into the verdict.
+    [ -z "$(tail -c 1 "$logs/$name.log" 2>/dev/null)" ] || echo
     echo "== $name FAILED with status $status (signal $signal) after $seconds s"
     failed=$((failed + 1))
   fi
