@@ -9,7 +9,7 @@ namespace {
 
 struct ColorCase {
   const char* name;
-  CColor colour;
+  CColor color;
   uint32_t value;
   std::array<uint8_t, 4> bytes;  // in memory order: blue, green, red, alpha
 };
@@ -24,19 +24,19 @@ TEST(Color, PacksChannelsAsArgbWithBlueFirstInMemory) {
   };
   for (const ColorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.colour.value, c.value);
+    EXPECT_EQ(c.color.value, c.value);
     std::array<uint8_t, 4> bytes{};
-    std::memcpy(bytes.data(), &c.colour, sizeof c.colour);
+    std::memcpy(bytes.data(), &c.color, sizeof c.color);
     EXPECT_EQ(bytes, c.bytes);
   }
 }
 
 TEST(Color, ChannelsReadBackFromThePackedWord) {
-  const CColor colour(0x80C0E0F0u);
-  EXPECT_EQ(colour.Alpha(), 0x80);
-  EXPECT_EQ(colour.Red(), 0xC0);
-  EXPECT_EQ(colour.Green(), 0xE0);
-  EXPECT_EQ(colour.Blue(), 0xF0);
+  const CColor color(0x80C0E0F0u);
+  EXPECT_EQ(color.Alpha(), 0x80);
+  EXPECT_EQ(color.Red(), 0xC0);
+  EXPECT_EQ(color.Green(), 0xE0);
+  EXPECT_EQ(color.Blue(), 0xF0);
 }
 
 }  // namespace

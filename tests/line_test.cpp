@@ -122,7 +122,7 @@ TEST(RasterLine, RandomLinesAcrossTheScreen) {
 }
 
 // DrawLine writes the colour into the global screen's buffer at exactly the rasterised pixels.
-TEST(DrawLine, StoresTheColourInTheScreenBuffer) {
+TEST(DrawLine, StoresTheColorInTheScreenBuffer) {
   std::vector<CColor> buffer(kPixels, CColor(0u));
   screen.width = kWidth;
   screen.height = kHeight;

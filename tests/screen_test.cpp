@@ -78,7 +78,7 @@ TEST_F(HeadlessScreen, BufferClearLeavesTheTargetAlone) {
   EXPECT_EQ(ReadTarget(), std::vector<uint32_t>(kPixels, 0xFF102030u));
 }
 
-TEST_F(HeadlessScreen, DirectClearFillsTheTargetWithTheColour) {
+TEST_F(HeadlessScreen, DirectClearFillsTheTargetWithTheColor) {
   screen.Clear(CColor(0x12, 0x34, 0x56, 255));
   EXPECT_EQ(ReadTarget(), std::vector<uint32_t>(kPixels, 0xFF123456u));
   EXPECT_EQ(screen.pixels, nullptr);
@@ -90,21 +90,21 @@ TEST_F(HeadlessScreen, PresentShowsExactlyTheBuffer) {
   screen.Clear(CColor(0, 0, 0, 255));
   const struct {
     int x, y;
-    uint32_t colour;
+    uint32_t color;
   } marks[] = {
       {0, 0, 0xFFFF0000u},     {639, 0, 0xFF00FF00u}, {0, 479, 0xFF0000FFu},
       {639, 479, 0xFFFFFF00u}, {3, 1, 0xFF123456u},
   };
   std::vector<uint32_t> expected(kPixels, 0xFF000000u);
   for (const auto& m : marks) {
-    screen.SetPixel(m.x, m.y, CColor(m.colour));
-    expected[(m.y * kWidth) + m.x] = m.colour;
-    EXPECT_EQ(screen.GetPixel(m.x, m.y).value, m.colour);
+    screen.SetPixel(m.x, m.y, CColor(m.color));
+    expected[(m.y * kWidth) + m.x] = m.color;
+    EXPECT_EQ(screen.GetPixel(m.x, m.y).value, m.color);
   }
   screen.Present();
   const std::vector<uint32_t> shown = ReadTarget();
   for (const auto& m : marks) {
-    EXPECT_EQ(shown[(m.y * kWidth) + m.x], m.colour) << "(" << m.x << ", " << m.y << ")";
+    EXPECT_EQ(shown[(m.y * kWidth) + m.x], m.color) << "(" << m.x << ", " << m.y << ")";
   }
   EXPECT_EQ(shown, expected);
 }
@@ -112,10 +112,10 @@ TEST_F(HeadlessScreen, PresentShowsExactlyTheBuffer) {
 // A pixel keeps its alpha as given, translucent or clear, in the buffer's word.
 TEST_F(HeadlessScreen, SetPixelStoresTheWholeWord) {
   screen.CreateBuffer();
-  for (const uint32_t colour : {0x40123456u, 0x00FFFFFFu, 0xFF000001u}) {
-    screen.SetPixel(5, 7, CColor(colour));
-    EXPECT_EQ(screen.GetPixel(5, 7).value, colour);
-    EXPECT_EQ(screen.pixels[(7 * kWidth) + 5].value, colour);
+  for (const uint32_t color : {0x40123456u, 0x00FFFFFFu, 0xFF000001u}) {
+    screen.SetPixel(5, 7, CColor(color));
+    EXPECT_EQ(screen.GetPixel(5, 7).value, color);
+    EXPECT_EQ(screen.pixels[(7 * kWidth) + 5].value, color);
   }
 }
 

@@ -30,13 +30,13 @@ void CScreen::CreateBuffer() {
   std::fill(pixels, pixels + PixelCount(*this), CColor(0u));
 }
 
-void CScreen::Clear(CColor colour) {
+void CScreen::Clear(CColor color) {
   if (pixels == nullptr) {
-    sdl.SetRenderDrawColor(renderer, colour.Red(), colour.Green(), colour.Blue(), colour.Alpha());
+    sdl.SetRenderDrawColor(renderer, color.Red(), color.Green(), color.Blue(), color.Alpha());
     sdl.RenderClear(renderer);
     return;
   }
-  std::fill(pixels, pixels + PixelCount(*this), colour);
+  std::fill(pixels, pixels + PixelCount(*this), color);
 }
 
 // The whole buffer is uploaded every time, whether or not anything changed since the last frame.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gfx/color.h"
+#include "gfx/pixel_index.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -20,12 +21,12 @@ class CScreen {
 
   void Init(const char* title, int screenWidth, int screenHeight);
   void CreateBuffer();
-  void Clear(CColor colour);
+  void Clear(CColor color);
   void Present();
   void Close();
 
-  int Index(int x, int y) const { return x + (y * width); }
-  void SetPixel(int x, int y, CColor colour) { pixels[Index(x, y)] = colour; }
+  int Index(int x, int y) const { return PixelIndex(x, y, width); }
+  void SetPixel(int x, int y, CColor color) { pixels[Index(x, y)] = color; }
   CColor GetPixel(int x, int y) const { return pixels[Index(x, y)]; }
 };
 
