@@ -14,7 +14,7 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr uint32_t kFramePauseMs = 20;
 constexpr CColor kBackground(0, 0, 0, 255);
-constexpr CColor kTraceColour(255, 255, 255, 255);
+constexpr CColor kTraceColor(255, 255, 255, 255);
 constexpr int kCentreX = 320;
 constexpr int kCentreY = 240;
 constexpr int kRadiusX = 200;
@@ -35,7 +35,7 @@ int main(int /*argc*/, char* /*argv*/[]) {
   CPoint previous = EllipseVertex(0, kCentreX, kCentreY, kRadiusX, kRadiusY);
   for (int k = 1; k <= kSegments; ++k) {
     const CPoint current = EllipseVertex(k, kCentreX, kCentreY, kRadiusX, kRadiusY);
-    DrawLine(previous.x, previous.y, current.x, current.y, kTraceColour);
+    DrawLine(previous.x, previous.y, current.x, current.y, kTraceColor);
     screen.Present();
     sys.Delay(kFramePauseMs);
     sys.KeepAlive();
