@@ -10,9 +10,12 @@ FAILED=0
 
 # start_run: the summary at the end however the run ends, and a stop by Ctrl-C or kill said as
 # one. The run's temporary files, its tests' among them, are kept in a folder of its own that
-# goes with it: a test that Ctrl-C ends has no time to remove its own.
+# goes with it: a test that Ctrl-C ends has no time to remove its own. Others may pass through
+# the folder, as through /tmp: sway, which a test runs as another user, keeps its socket in a
+# folder of its test's inside.
 start_run() {
   RUN_TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/ovalith-run.XXXXXX")
+  chmod 755 "$RUN_TMPDIR"
   export TMPDIR=$RUN_TMPDIR
   trap 'finish_run $?' EXIT
   trap 'exit 130' INT
@@ -135,7 +138,7 @@ skip_reasons() {
 finish_run() {
   rm -rf "$RUN_TMPDIR"
   if (($1 > 128)); then
-    record_result "run" stopped "by SIG$(kill -l "$1") before the end: nothing after this ran"
+    record_result "run" stopped "by SIG$(kill -l "$1") before the end: the steps not listed did not end"
   elif [ "$1" -ne 0 ] && [ "$FAILED" -eq 0 ]; then
     record_result "run" failed "stopped early with status $1 (see above)"
   fi
