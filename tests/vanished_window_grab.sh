@@ -17,7 +17,7 @@ grab_case() {
   local name=$1 id=$2 expected=$3 bytes=$4 status=0
   grab_window "$id" "rgb:$work/$name.rgb" &
   grabber=$!
-  if ! await 1 "$grabber" ended "$grabber"; then
+  if ! await 1 "cpu_time $grabber" ended "$grabber"; then
     # shellcheck disable=SC2046 # one word a process id
     kill $(pgrep -P "$grabber") "$grabber" 2>/dev/null
     fail "$name: the grab still waits, idle for a second"
@@ -40,7 +40,8 @@ if [ "${1:-}" = on-display ]; then
   trap 'kill $window $grabber 2>/dev/null || true; rm -rf "$work"' EXIT
   xev -name ovalith-grab >/dev/null 2>&1 &
   window=$!
-  await 30 "$window" xwininfo -name ovalith-grab >/dev/null 2>&1 || fail "no window to grab"
+  await 30 "cpu_time $window" xwininfo -name ovalith-grab >/dev/null 2>&1 ||
+    fail "no window to grab"
   read -r id width height < <(xwininfo -name ovalith-grab |
     awk '/Window id:/ { id = $4 } /Width:/ { w = $2 } /Height:/ { print id, w, $2 }')
   grab_case there "$id" 0 $((width * height * 3))

@@ -19,17 +19,17 @@ ended() {
   ! kill -0 "$1" 2>/dev/null
 }
 
-# await CEILING "PID..." CONDITION...: runs the command CONDITION until it succeeds, and fails
-# once the processes PID have used no processor time for CEILING seconds: a slow machine only
-# takes longer, and a run that has stopped moving (or whose processes have ended) ends within the
-# ceiling.
+# await CEILING PROGRESS CONDITION...: runs the command CONDITION until it succeeds, and fails
+# once the command PROGRESS (words of one string, such as "cpu_time PID...") has printed the same
+# for CEILING seconds: a slow machine only takes longer, and a run that has stopped moving ends
+# within the ceiling.
 await() {
-  local ceiling=$1 pids since=$SECONDS last now
-  read -ra pids <<<"$2"
+  local ceiling=$1 progress since=$SECONDS last now
+  read -ra progress <<<"$2"
   shift 2
-  last=$(cpu_time "${pids[@]}")
+  last=$("${progress[@]}")
   until "$@"; do
-    now=$(cpu_time "${pids[@]}")
+    now=$("${progress[@]}")
     if [ "$now" != "$last" ]; then
       last=$now
       since=$SECONDS

@@ -18,18 +18,24 @@ grab_window() (
 )
 
 # await_finished_picture PID: waits until the Ovalith window shows exactly docs/ovalith.png, the
-# finished trace, for as long as the program PID uses processor time (it draws a frame at every
-# turn of its loop); then prints that window's id. The window is looked up again at every try:
-# SDL2 may replace the first window it shows with another.
+# finished trace, for as long as what it shows changes (and, before the first grab, for as long
+# as the program PID uses processor time); then prints that window's id. The window is looked up
+# again at every try: SDL2 may replace the first window it shows with another.
 await_finished_picture() {
   local pid=$1 work status=0
   work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
   convert docs/ovalith.png -depth 8 "rgb:$work/finished.rgb"
-  await 30 "$pid" shows_finished_picture "$work" || status=$?
+  await 30 "shown_so_far $work $pid" shows_finished_picture "$work" || status=$?
   [ "$status" -ne 0 ] || cat "$work/window"
   rm -rf "$work"
   [ "$status" -eq 0 ] || echo "the window never showed the finished picture" >&2
   return "$status"
+}
+
+# shown_so_far WORK PID: for await_finished_picture, its progress: the last picture grabbed, or
+# before the first, the program's processor time.
+shown_so_far() {
+  if [ -f "$1/shown.rgb" ]; then cksum <"$1/shown.rgb"; else cpu_time "$2"; fi
 }
 
 # shows_finished_picture WORK: for await_finished_picture, one try.

@@ -19,7 +19,7 @@ launch_openbox() {
 # waiting for it to be mapped, waits with it.
 start_openbox() {
   launch_openbox "$@"
-  await 30 "$OPENBOX_PID" test -e "$1/openbox-started" || {
+  await 30 "cpu_time $OPENBOX_PID" test -e "$1/openbox-started" || {
     echo "openbox never finished its start-up" >&2
     return 1
   }
