@@ -19,11 +19,9 @@
 
 namespace {
 
-std::vector<std::string> HeadlessEnvironment(std::initializer_list<std::string> extra = {}) {
-  std::vector<std::string> env =
-      CleanEnvironment({"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software"});
-  env.insert(env.end(), extra.begin(), extra.end());
-  return env;
+std::vector<std::string> HeadlessEnvironment(const std::vector<std::string>& extra = {}) {
+  return WithOverrides(CleanEnvironment({"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software"}),
+                       extra);
 }
 
 // Start-up failures that SDL2 itself reports in the same words on every version it comes in.
@@ -42,10 +40,8 @@ TEST(Program, StartFailuresPrintTheFailingCallAndExitWithOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> env = CleanEnvironment({});
-    env.insert(env.end(), c.env.begin(), c.env.end());
     CChild program;
-    ASSERT_TRUE(program.Start({OVALITH_EXE}, env));
+    ASSERT_TRUE(program.Start({OVALITH_EXE}, CleanEnvironment(c.env)));
     CProgramWatch watch(program);
     ASSERT_TRUE(watch.AwaitEnd()) << "no exit: " << watch.Seen();
     EXPECT_EQ(program.Outcome(), "exit 1");
@@ -90,13 +86,12 @@ TEST(Program, NoAcceleratedRendererIsAStartFailure) {
 // The program headless, with the SDL2 interposer preloaded to log its calls into `dir` and count
 // its presents there.
 bool StartLogged(CChild& program, const CTempDir& dir, const std::vector<std::string>& argv,
-                 std::initializer_list<std::string> extra = {}) {
-  std::vector<std::string> env =
+                 const std::vector<std::string>& extra = {}) {
+  const std::vector<std::string> logged =
       HeadlessEnvironment({std::string("LD_PRELOAD=") + OVALITH_INTERPOSER,
                            std::string(kCallsVariable) + "=" + dir.File("calls"),
                            std::string(kPresentsVariable) + "=" + dir.File("presents")});
-  env.insert(env.end(), extra.begin(), extra.end());
-  return program.Start(argv, env);
+  return program.Start(argv, WithOverrides(logged, extra));
 }
 
 struct Injection {

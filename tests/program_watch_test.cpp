@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -190,17 +188,16 @@ TEST(ProgramWatch, AProgramsProcessorTimeHoldsThatOfTheProcessesItStarted) {
     ASSERT_TRUE(worked.Mapped());
     CChild program;
     ASSERT_TRUE(program.Fork([&] {
-      const pid_t child = fork();
-      if (child == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
+      CChild child;
+      child.Fork([&] {
         while (UsedMilliseconds(CLOCK_PROCESS_CPUTIME_ID) < kWorkMilliseconds) {
         }
         if (c.reaped) _exit(0);
         *worked = true;
         for (;;) pause();
-      }
+      });
       if (c.reaped) {
-        waitpid(child, nullptr, 0);
+        CProgramWatch(child).AwaitEnd();
         *worked = true;
       }
       for (;;) pause();

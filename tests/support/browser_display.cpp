@@ -74,13 +74,9 @@ bool CBrowserDisplay::Launch(CChild& program, const std::vector<std::string>& ar
   config["scale"] = scale;
   config["linger"] = linger;
   // Node, like the browser, keeps its temporary files (a compile cache) in the run's folder.
-  std::vector<std::string> env;
-  for (std::string& entry : CleanEnvironment({})) {
-    if (entry.rfind("TMPDIR=", 0) != 0) env.push_back(std::move(entry));
-  }
-  env.push_back(std::string("NODE_PATH=") + kModules);
-  env.push_back("TMPDIR=" + directory->Path());
-  for (std::string& entry : BrowserEnvironment()) env.push_back(std::move(entry));
+  const std::vector<std::string> env = WithOverrides(
+      CleanEnvironment({std::string("NODE_PATH=") + kModules, "TMPDIR=" + directory->Path()}),
+      BrowserEnvironment());
 
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;

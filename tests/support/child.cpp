@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/read_until.h"
 #include "support/wait.h"
 
 namespace {
@@ -159,21 +160,16 @@ bool CChild::Fork(const std::function<void()>& body) {
   return pid > 0;
 }
 
-bool CChild::Drain() {
-  char chunk[4096];
-  ssize_t n;
-  while ((n = read(outFd, chunk, sizeof chunk)) > 0) output.append(chunk, static_cast<size_t>(n));
-  return n == 0;
-}
-
 bool CChild::Reap(milliseconds drainCeiling) {
   if (reaped) return false;
-  Drain();
+  ReadUntil(
+      outFd, output, [](const std::string&) { return true; }, milliseconds(0));
   if (waitpid(pid, &waitStatus, WNOHANG) != pid) return true;
   reaped = true;
   // The child is gone: read on until the pipe ends, or for the ceiling if a process the child
   // started still holds its end.
-  PollUntilOrNoProgressFor(drainCeiling, [this] { return Drain(); });
+  ReadUntil(
+      outFd, output, [](const std::string&) { return false; }, drainCeiling);
   return false;
 }
 
@@ -243,7 +239,22 @@ std::string FindExecutable(const std::string& name) {
   return "";
 }
 
-std::vector<std::string> CleanEnvironment(std::initializer_list<std::string> extra) {
+std::vector<std::string> WithOverrides(std::vector<std::string> env,
+                                       const std::vector<std::string>& overrides) {
+  for (const std::string& entry : overrides) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    const auto same = std::find_if(env.begin(), env.end(),
+                                   [&](const std::string& had) { return had.rfind(name, 0) == 0; });
+    if (same != env.end()) {
+      *same = entry;
+    } else {
+      env.push_back(entry);
+    }
+  }
+  return env;
+}
+
+std::vector<std::string> CleanEnvironment(const std::vector<std::string>& overrides) {
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
@@ -253,6 +264,5 @@ std::vector<std::string> CleanEnvironment(std::initializer_list<std::string> ext
     }
     env.push_back(text);
   }
-  env.insert(env.end(), extra.begin(), extra.end());
-  return env;
+  return WithOverrides(std::move(env), overrides);
 }

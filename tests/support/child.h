@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -67,8 +66,6 @@ class CChild {
   // Reaps the child if it has ended, then reads what is left in the pipe, up to its end or for
   // `drainCeiling`, since a grandchild may hold the pipe open long after; true while it runs.
   bool Reap(milliseconds drainCeiling);
-  // Reads what the pipe holds now; true once it has ended.
-  bool Drain();
   // Kills the child if it has not been reaped, then reaps it and closes the pipe.
   void End();
   int outFd = -1;
@@ -83,6 +80,12 @@ std::vector<char*> ExecList(const std::vector<std::string>& strings);
 // The path of executable `name` on the PATH; empty where there is none.
 std::string FindExecutable(const std::string& name);
 
-// This process's environment without anything that picks a display or an SDL2 driver, plus
-// `extra` ("NAME=value" each).
-std::vector<std::string> CleanEnvironment(std::initializer_list<std::string> extra);
+// `env` ("NAME=value" each) with each of `overrides` in place of the entry of its name, or added
+// after them: one added beside an entry of the same name would be lost, since getenv finds the
+// first.
+std::vector<std::string> WithOverrides(std::vector<std::string> env,
+                                       const std::vector<std::string>& overrides);
+
+// This process's environment without anything that picks a display or an SDL2 driver, with
+// `overrides` in place (WithOverrides).
+std::vector<std::string> CleanEnvironment(const std::vector<std::string>& overrides);

@@ -1,12 +1,11 @@
 #include "support/driver_channel.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <sstream>
 
-#include "support/wait.h"
+#include "support/read_until.h"
 
 namespace {
 
@@ -26,17 +25,7 @@ void CDriverChannel::Attach(int socket) {
 
 bool CDriverChannel::Receive(const std::function<bool(const std::string&)>& complete,
                              milliseconds timeout) {
-  bool gone = false;
-  return PollUntilOrNoProgressFor(timeout, [&] {
-    pollfd readable{fd, POLLIN, 0};
-    while (!gone && poll(&readable, 1, 0) > 0) {
-      char chunk[65536];
-      const ssize_t n = read(fd, chunk, sizeof chunk);
-      gone = n <= 0;
-      if (!gone) received.append(chunk, static_cast<size_t>(n));
-    }
-    return gone || complete(received);
-  });
+  return ReadUntil(fd, received, complete, timeout);
 }
 
 bool CDriverChannel::Ask(const std::string& request, std::string& answer) {

@@ -96,9 +96,9 @@ std::string SwayUnavailable() {
 }
 
 bool CSwayDisplay::Start() {
-  std::string pattern = (fs::temp_directory_path() / "ovalith-sway.XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return false;
-  directory = pattern;
+  folder = std::make_unique<CTempDir>();
+  directory = folder->Path();
+  if (directory.empty()) return false;
   const std::string config = directory + "/config";
   std::ofstream(config) << kConfig;
   // nobody may not be able to reach the build tree.
@@ -153,11 +153,8 @@ void CSwayDisplay::Stop() {
   if (sway.pid > 0 && sway.Running()) {
     sway.Stop(SIGTERM, milliseconds(5000));
   }
-  if (!directory.empty()) {
-    std::error_code ignored;
-    fs::remove_all(directory, ignored);
-    directory.clear();
-  }
+  folder.reset();
+  directory.clear();
 }
 
 bool CSwayDisplay::Launch(CChild& program, const std::vector<std::string>& arguments,
@@ -165,14 +162,10 @@ bool CSwayDisplay::Launch(CChild& program, const std::vector<std::string>& argum
   std::vector<std::string> argv = {directory + "/ovalith"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   // What a Wayland session sets: its runtime directory and the compositor's socket name there.
-  std::vector<std::string> env;
-  for (std::string& entry : CleanEnvironment({})) {
-    if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(std::move(entry));
-  }
-  env.push_back("XDG_RUNTIME_DIR=" + directory);
-  env.push_back("WAYLAND_DISPLAY=" + waylandSocket);
-  env.push_back("LD_PRELOAD=" + directory + "/interposer.so");
-  env.push_back("OVALITH_PRESENTS=" + directory + "/presents");
+  std::vector<std::string> env =
+      CleanEnvironment({"XDG_RUNTIME_DIR=" + directory, "WAYLAND_DISPLAY=" + waylandSocket,
+                        "LD_PRELOAD=" + directory + "/interposer.so",
+                        "OVALITH_PRESENTS=" + directory + "/presents"});
 #ifdef OVALITH_SANITIZE
   // The program may not be able to read the project's own suppressions where it runs as another
   // user, so it gets a copy here. LeakSanitizer passes over leaks made inside libSDL2 only where
@@ -184,9 +177,9 @@ bool CSwayDisplay::Launch(CChild& program, const std::vector<std::string>& argum
     if (SdlKeepsWaylandOutputs()) copy << "leak:libSDL2-2.0.so.0\n";
   }
   if (!HandOver(suppressions)) return false;
-  env.push_back("LSAN_OPTIONS=suppressions=" + suppressions + ":print_suppressions=0");
+  env = WithOverrides(env, {"LSAN_OPTIONS=suppressions=" + suppressions + ":print_suppressions=0"});
 #endif
-  env.insert(env.end(), environment.begin(), environment.end());
+  env = WithOverrides(env, environment);
   if (AsRoot()) program.runAs = kNobody;
   const bool started = program.Start(argv, env);
   pid = program.pid;

@@ -7,6 +7,7 @@
 
 #include "support/child.h"
 #include "support/display.h"
+#include "support/temp_dir.h"
 
 // The native program on a headless sway of the test's own, in a private runtime directory, with
 // no Xwayland and one 1024 x 768 output at scale 1. Every window floats, so it is shown at
@@ -45,7 +46,9 @@ class CSwayDisplay : public CDisplay {
   // The output's pixels in that rectangle, grabbed by grim; empty if they could not be read.
   std::vector<uint32_t> Capture(int x, int y, int width, int height);
 
-  std::string directory;
+  // The private runtime folder, which sway and the program share; empty while stopped.
+  std::unique_ptr<CTempDir> folder;
+  std::string directory;  // its path
   std::string ipcSocket;
   std::string waylandSocket;
   CChild sway;

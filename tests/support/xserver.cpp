@@ -3,12 +3,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include "support/close_request.h"
 #include "support/picture.h"
+#include "support/read_until.h"
 #include "support/wait.h"
 
 namespace {
@@ -19,20 +19,10 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 // Reads the display number that Xvfb writes on `fd` once it accepts connections.
 std::string ReadDisplayNumber(int fd, milliseconds timeout) {
-  std::string number;
-  bool whole = false;
-  bool over = false;
-  PollUntilOrNoProgressFor(timeout, [&] {
-    pollfd readable{fd, POLLIN, 0};
-    char c = 0;
-    while (!over && poll(&readable, 1, 0) > 0) {
-      over = read(fd, &c, 1) != 1 || c == '\n';
-      whole = c == '\n';
-      if (!over) number += c;
-    }
-    return over;
-  });
-  return whole ? number : "";
+  std::string line;
+  const auto whole = [](const std::string& read) { return read.find('\n') != std::string::npos; };
+  ReadUntil(fd, line, whole, timeout);
+  return whole(line) ? line.substr(0, line.find('\n')) : "";
 }
 
 }  // namespace
@@ -45,17 +35,13 @@ CXServer::~CXServer() { Stop(); }
 
 bool CXServer::Start() {
   int fds[2];
-  if (pipe(fds) != 0) return false;
-  const std::string fd = std::to_string(fds[1]);
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
   server.deathSignal = SIGTERM;
-  const bool started = server.Fork([&] {
-    close(fds[0]);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, STDOUT_FILENO);
-    dup2(devNull, STDERR_FILENO);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
-  });
+  server.stderrSilenced = true;
+  server.descriptor3 = fds[1];
+  const bool started = server.Start({FindExecutable("Xvfb"), "-displayfd", "3", "-screen", "0",
+                                     "1024x768x24", "-nolisten", "tcp"},
+                                    CleanEnvironment({}));
   close(fds[1]);
   const std::string number = started ? ReadDisplayNumber(fds[0], milliseconds(60000)) : "";
   close(fds[0]);

@@ -29,8 +29,7 @@ class CXvfbDisplay : public CXDisplay {
     std::vector<std::string> env = CleanEnvironment(
         {"DISPLAY=" + server.DisplayName(), std::string("LD_PRELOAD=") + OVALITH_INTERPOSER,
          "OVALITH_PRESENTS=" + dir->File("presents")});
-    env.insert(env.end(), environment.begin(), environment.end());
-    const bool started = program.Start(argv, env);
+    const bool started = program.Start(argv, WithOverrides(env, environment));
     pid = program.pid;
     return started;
   }
