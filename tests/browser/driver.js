@@ -15,7 +15,6 @@ const fs = require("fs");
 const http = require("http");
 const net = require("net");
 const path = require("path");
-const zlib = require("zlib");
 const puppeteer = require("puppeteer-core");
 
 const config = JSON.parse(process.argv[2]);
@@ -137,54 +136,6 @@ function instrument(programArguments, environment) {
   Object.defineProperty(window, "ovalithProbe", {value: probe});
 }
 
-// A PNG of 8-bit RGB or RGBA, as the browsers' screenshots are, as 3 bytes a pixel, which the
-// test reads as the binary PPM it makes of them.
-function decodePng(png) {
-  let offset = 8;
-  let width = 0, height = 0, channels = 0;
-  const data = [];
-  while (offset < png.length) {
-    const length = png.readUInt32BE(offset);
-    const type = png.toString("latin1", offset + 4, offset + 8);
-    const chunk = png.subarray(offset + 8, offset + 8 + length);
-    if (type === "IHDR") {
-      width = chunk.readUInt32BE(0);
-      height = chunk.readUInt32BE(4);
-      if (chunk[8] !== 8 || chunk[12] !== 0) throw new Error("not an 8-bit, non-interlaced PNG");
-      channels = {2: 3, 6: 4}[chunk[9]];
-      if (!channels) throw new Error(`PNG colour type ${chunk[9]}`);
-    } else if (type === "IDAT") {
-      data.push(chunk);
-    }
-    offset += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const rows = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; ++x) {
-      const left = x >= channels ? rows[y * stride + x - channels] : 0;
-      const up = y > 0 ? rows[(y - 1) * stride + x] : 0;
-      const corner = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
-      let predicted = 0;
-      if (filter === 1) predicted = left;
-      else if (filter === 2) predicted = up;
-      else if (filter === 3) predicted = (left + up) >> 1;
-      else if (filter === 4) {
-        const p = left + up - corner;
-        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - corner)];
-        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
-      }
-      rows[y * stride + x] = (line[x] + predicted) & 0xff;
-    }
-  }
-  const rgb = Buffer.alloc(width * height * 3);
-  for (let i = 0; i < width * height; ++i) rows.copy(rgb, i * 3, i * channels, i * channels + 3);
-  return {width, height, rgb};
-}
-
 // The browser's helpers outlive its main process for a moment, writing into the profile: it is
 // closed once none of its process group is left.
 async function closeBrowser(browser) {
@@ -249,10 +200,8 @@ async function main() {
       const box = canvas.getBoundingClientRect();
       return `${box.width} ${box.height}`;
     }),
-    grab: async () => {
-      const shot = decodePng(Buffer.from(await (await page.$("#canvas")).screenshot({type: "png"})));
-      return Buffer.concat([Buffer.from(`P6\n${shot.width} ${shot.height}\n255\n`), shot.rgb]);
-    },
+    // The browser's own PNG, as it made it: the test decodes it.
+    grab: async () => Buffer.from(await (await page.$("#canvas")).screenshot({type: "png"})),
     // The frames presented when the click reached the page: the time the driver takes to get it
     // there is not the program's. Polled, as the click may be answered before it is dispatched.
     close: async () => {

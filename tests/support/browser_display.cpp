@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "support/picture.h"
+#include "support/tool.h"
 #include "support/wait.h"
 
 namespace fs = std::filesystem;
@@ -44,6 +46,7 @@ std::string BrowserUnavailable(const char* browser, const char* executable) {
   }
   if (!CanRun(executable)) return std::string(browser) + " is not installed";
   if (!CanRun("/usr/bin/setpriv")) return "setpriv is not installed";
+  if (FindExecutable("convert").empty()) return "ImageMagick is not installed";
   return "";
 }
 
@@ -120,10 +123,19 @@ std::pair<int, int> CBrowserDisplay::CssSize() {
   return {whole(width), whole(height)};
 }
 
+// The browser's screenshot is a PNG; ImageMagick turns it into the binary PPM that every kind's
+// grab is read from, so that one decoder reads them all.
 std::vector<uint32_t> CBrowserDisplay::Grab() {
   std::string shot;
   if (!Ask("grab", shot)) return {};
-  std::istringstream in(shot);
+  const std::string file = directory->File("grab.png");
+  if (!(std::ofstream(file, std::ios::binary) << shot)) return {};
+  CChild convert;
+  if (!RunToEnd(convert, {FindExecutable("convert"), "png:" + file, "-depth", "8", "ppm:-"},
+                CleanEnvironment({}))) {
+    return {};
+  }
+  std::istringstream in(convert.output);
   CPicture picture;
   if (!ReadPpm(in, picture) || in.peek() != EOF) return {};
   return picture.pixels;
