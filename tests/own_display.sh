@@ -19,6 +19,15 @@ require_tools() {
 }
 
 # on_own_display COMMAND...: runs COMMAND on a 24-bit Xvfb of its own, which goes with it.
+# xvfb-run keeps its files in a folder of this shell's, removed on the shell's exit: xvfb-run
+# ended by a signal (Ctrl-C, a timeout) leaves its own behind.
 on_own_display() {
-  xvfb-run -a -s '-screen 0 1024x768x24 -nolisten tcp -noreset' "$@"
+  local status=0
+  own_display_files=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
+  trap 'rm -rf "$own_display_files"' EXIT
+  TMPDIR=$own_display_files xvfb-run -a -s '-screen 0 1024x768x24 -nolisten tcp -noreset' "$@" ||
+    status=$?
+  rm -rf "$own_display_files"
+  trap - EXIT
+  return "$status"
 }
