@@ -13,6 +13,9 @@ if ! command -v parallel >/dev/null; then
 fi
 logs=$(mktemp -d "${TMPDIR:-/tmp}/ovalith-runs.XXXXXX")
 trap 'rm -rf "$logs"' EXIT
+# Stopped, parallel ends the runs; what they had done is no verdict.
+trap 'echo "== stopped by SIGINT before the runs ended: no verdict"; exit 130' INT
+trap 'echo "== stopped by SIGTERM before the runs ended: no verdict"; exit 143' TERM
 cat >"$logs/runs"
 started=$SECONDS
 # Every run starts at once (--jobs 0), and a failed one stops none of the others (--halt never).
