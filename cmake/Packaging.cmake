@@ -7,6 +7,15 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# On Windows the install is what the downloads hold, at their top level: the program and the two
+# texts that cmake/Windows.cmake makes (scripts/package-windows.sh).
+if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  install(TARGETS ovalith RUNTIME DESTINATION .)
+  install(FILES "${PROJECT_BINARY_DIR}/LICENSE.txt" "${PROJECT_BINARY_DIR}/README.txt"
+          DESTINATION .)
+  return()
+endif()
+
 configure_file(data/ovalith.1.in "${PROJECT_BINARY_DIR}/ovalith.1" @ONLY)
 
 install(TARGETS ovalith RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

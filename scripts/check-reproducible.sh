@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Checks that the builds of the last commit are reproducible, bit for bit:
-#   artefacts  the Windows program (build/windows/ovalith.exe) and the web folder (build/web),
-#              each built in two clones at paths of different lengths, the second with an SDL2
-#              of its own rather than the shared cache's, are identical. That SDL2 is built
-#              apart, once for each SDL2 source and compiler, and kept in a cache of its own
-#              (OVALITH_SECOND_SDL_CACHE, by default /var/cache/ovalith/sdl-second);
+#   artefacts  the Windows program (build/windows/ovalith.exe), its two downloads, the zip and
+#              the installer (build/windows-package), and the web folder (build/web), each
+#              built in two clones at paths of different lengths, with different umasks and
+#              time zones, the second with an SDL2 of its own rather than the shared cache's,
+#              are identical. That SDL2 is built apart, once for each SDL2 source and compiler,
+#              and kept in a cache of its own (OVALITH_SECOND_SDL_CACHE, by default
+#              /var/cache/ovalith/sdl-second);
 #   package    reprotest builds the Debian source package twice, the second time under all the
 #              variations it can apply here, and finds no difference.
 # Both run unless steps are named as arguments. A difference is shown by diffoscope. Each step
@@ -54,14 +56,14 @@ same() {
   return 1
 }
 
-# build_clone DIR [VARIABLE=VALUE...]: clones the last commit into DIR and builds the Windows
-# program and the web folder there, with the variables given. Returns 3 where no SDL2 source
-# package can be had, outside CI.
+# build_clone DIR UMASK [VARIABLE=VALUE...]: clones the last commit into DIR and builds the
+# Windows program with its downloads and the web folder there, under UMASK, with the variables
+# given. Returns 3 where no SDL2 source package can be had, outside CI.
 build_clone() {
-  local dir=$1 status=0
-  shift
-  git clone -q "$PWD" "$dir"
-  (cd "$dir" && env "$@" bash scripts/build-windows.sh && env "$@" bash scripts/build-web.sh) \
+  local dir=$1 mask=$2 status=0
+  shift 2
+  (umask "$mask" && git clone -q "$PWD" "$dir" && cd "$dir" &&
+    env "$@" bash scripts/package-windows.sh && env "$@" bash scripts/build-web.sh) \
     >"$dir.log" 2>&1 || status=$?
   if [ "$status" -eq 3 ] && [ "${CI:-}" != true ]; then
     tail -n 1 "$dir.log" >&2
@@ -75,21 +77,26 @@ check_artefacts() {
     return 0
   local begun=$SECONDS first=$work/first/ovalith second=$work/a-longer-path/second/ovalith
   mkdir -p "${first%/*}" "${second%/*}"
-  echo "== building the Windows program and the web folder in $first" >&2
-  if ! build_clone "$first"; then
+  echo "== building the Windows program, its downloads and the web folder in $first" >&2
+  if ! build_clone "$first" 0022 TZ=UTC; then
     skipped+=("artefacts: no SDL2 source package to be had")
     return 0
   fi
-  echo "== again in $second, with the second SDL2 ($((SECONDS - begun)) s so far)" >&2
-  build_clone "$second" \
+  echo "== again in $second, under umask 0077, 14 hours east of UTC, with the second SDL2" \
+    "($((SECONDS - begun)) s so far)" >&2
+  build_clone "$second" 0077 TZ=Pacific/Kiritimati \
     OVALITH_SDL_CACHE="${OVALITH_SECOND_SDL_CACHE:-/var/cache/ovalith/sdl-second}"
-  local status=0
+  local status=0 download
   same build/windows/ovalith.exe "$first/build/windows/ovalith.exe" \
     "$second/build/windows/ovalith.exe" || status=1
+  for download in "$first"/build/windows-package/Ovalith-*-win64{.zip,-setup.exe}; do
+    same "build/windows-package/${download##*/}" "$download" \
+      "$second/build/windows-package/${download##*/}" || status=1
+  done
   same build/web "$first/build/web" "$second/build/web" || status=1
   [ "$status" -eq 0 ] || exit 1
-  echo "reproducible: the Windows program and the web folder are identical" \
-    "($((SECONDS - begun)) s)"
+  echo "reproducible: the Windows program, its zip and installer, and the web folder are" \
+    "identical ($((SECONDS - begun)) s)"
 }
 
 # reprotest's num_cpus variation runs the build on the CPUs numbered from 0 up to the count this
@@ -120,6 +127,7 @@ EOF
 # no package: they write nothing into it, and on one CPU they would take minutes. And
 # dpkg-buildpackage would run as many jobs as the machine has CPUs online, whatever the CPUs the
 # build was given; -J$(nproc), read inside reprotest's taskset, makes the jobs vary with them.
+# shellcheck disable=SC2016 # $(nproc) is for reprotest's shell, inside its taskset
 BUILD_COMMAND='DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -Pnocheck --no-sign -b -J$(nproc)'
 
 check_package() {

@@ -39,8 +39,10 @@ cross_build() {
   esac
   [ "$status" -eq 0 ] || rm -rf "$output"
 }
+# The Windows program and its two downloads, the zip and the installer, which the tests under
+# Wine install and run.
 cross_build "windows build" "the tests under Wine" "$PWD/build/windows/ovalith.exe" \
-  scripts/build-windows.sh
+  scripts/package-windows.sh
 cross_build "web build" "the tests in the browsers" "$PWD/build/web" scripts/build-web.sh
 
 # The browsers and their driver. A browser older than the driver was made for fails each of its

@@ -99,8 +99,10 @@ TEST_PACKAGES=("${NATIVE_TEST_PACKAGES[@]}" wine wine64)
 # that program either way.
 CLANG_TEST_PACKAGES=("${NATIVE_TEST_PACKAGES[@]}" clang)
 
-# Cross-building for 64-bit Windows: MinGW-w64, and dpkg-dev to unpack Debian's SDL2 source.
-WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 dpkg-dev)
+# Cross-building for 64-bit Windows: MinGW-w64, and dpkg-dev to unpack Debian's SDL2 source;
+# and its downloads (scripts/package-windows.sh) and their tests: Info-ZIP's zip and unzip,
+# NSIS for the installer, and icoutils, whose icotool makes the application icon.
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 dpkg-dev zip unzip nsis icoutils)
 
 # Building for the browser: Emscripten, and dpkg-dev to unpack Debian's SDL2 source.
 WEB_PACKAGES=(cmake ninja-build emscripten dpkg-dev)

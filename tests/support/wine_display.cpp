@@ -1,8 +1,10 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +17,7 @@
 
 #include "support/on_display.h"
 #include "support/wait.h"
-#include "support/x_display.h"
+#include "support/wine.h"
 
 namespace fs = std::filesystem;
 
@@ -145,6 +147,49 @@ bool CopyPrefix(const fs::path& from, const fs::path& to) {
   return !error;
 }
 
+// The Windows file name of a Wine process's image, lower case: Wine gives each process the
+// Windows path of its program as its command line's first word ("C:\\...\\ovalith.exe").
+std::string ImageName(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
+  std::string first;
+  std::getline(file, first, '\0');
+  std::string name = first.substr(first.find_last_of("\\/") + 1);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// Whether process `pid` runs in Wine prefix `prefix`.
+bool RunsInPrefix(pid_t pid, const fs::path& prefix) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/environ");
+  const std::string wanted = "WINEPREFIX=" + prefix.string();
+  std::string entry;
+  while (std::getline(file, entry, '\0')) {
+    if (entry == wanted) return true;
+  }
+  return false;
+}
+
+// The process of `image` (a Windows file name) that runs in `prefix`; -1 where there is none.
+pid_t FindProcessOf(const std::string& image, const fs::path& prefix) {
+  std::string wanted = image;
+  for (char& c : wanted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return -1;
+  pid_t found = -1;
+  while (const dirent* entry = readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    if (ImageName(static_cast<pid_t>(pid)) == wanted &&
+        RunsInPrefix(static_cast<pid_t>(pid), prefix)) {
+      found = static_cast<pid_t>(pid);
+      break;
+    }
+  }
+  closedir(proc);
+  return found;
+}
+
 std::string WineUnavailable() {
   if (*kWindowsExe == '\0') {
     return "no Windows build given (configure with -DOVALITH_WINDOWS_EXE=.../ovalith.exe)";
@@ -153,52 +198,6 @@ std::string WineUnavailable() {
   if (access(kWindowsExe, R_OK) != 0) return std::string(kWindowsExe) + " is missing";
   return XvfbUnavailable();
 }
-
-// The Windows build under Wine, on an Xvfb of its own with no window manager: Wine turns the
-// WM_DELETE_WINDOW the test sends into the window's close command, as for the close button.
-// Each test runs on its own copy of the prepared prefix, beside it. Wine runs the program in the
-// process it was started as, and marks its windows with that process id.
-class CWineDisplay : public CXDisplay {
- public:
-  ~CWineDisplay() override { Stop(); }
-
-  bool Start() override {
-    std::error_code error;
-    if (!fs::is_directory(kPreparedPrefix, error)) {
-      std::cerr << "no prepared Wine prefix at " << kPreparedPrefix
-                << "; ctest boots it first, in WinePrefix.Boot\n";
-      return false;
-    }
-    if (!server.Start()) return false;
-    // Beside the prepared prefix, since hard links do not cross file systems.
-    std::string pattern = std::string(kPreparedPrefix) + kCopySuffix + "XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return false;
-    dir = pattern;
-    return CopyPrefix(kPreparedPrefix, dir / "prefix");
-  }
-
-  void Stop() override {
-    if (!dir.empty()) {
-      EndAndRemove(server.DisplayName(), dir / "prefix", dir);
-      dir.clear();
-    }
-    server.Stop();
-  }
-
-  bool Launch(CChild& program, const std::vector<std::string>& arguments,
-              const std::vector<std::string>& environment) override {
-    std::vector<std::string> argv = {kWine, kWindowsExe};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> env = WineEnvironment(server.DisplayName(), dir / "prefix", dir);
-    env.insert(env.end(), environment.begin(), environment.end());
-    const bool started = program.Start(argv, env);
-    pid = program.pid;
-    return started;
-  }
-
- private:
-  fs::path dir;
-};
 
 // Boots the prefix that every Wine test copies, unless it is there already.
 bool BootWinePrefix() {
@@ -250,6 +249,92 @@ TEST(WinePrefix, RemoveCopies) {
 }
 
 }  // namespace
+
+bool CWineDisplay::Start() {
+  std::error_code error;
+  if (!fs::is_directory(kPreparedPrefix, error)) {
+    std::cerr << "no prepared Wine prefix at " << kPreparedPrefix
+              << "; ctest boots it first, in WinePrefix.Boot\n";
+    return false;
+  }
+  if (!server.Start()) return false;
+  // Beside the prepared prefix, since hard links do not cross file systems.
+  std::string pattern = std::string(kPreparedPrefix) + kCopySuffix + "XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return false;
+  dir = pattern;
+  if (!CopyPrefix(kPreparedPrefix, Prefix())) return false;
+  return !prepare || prepare(*this);
+}
+
+void CWineDisplay::Stop() {
+  if (!dir.empty()) {
+    EndAndRemove(server.DisplayName(), Prefix(), dir);
+    dir.clear();
+  }
+  server.Stop();
+}
+
+bool CWineDisplay::Launch(CChild& program, const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& environment) {
+  std::vector<std::string> argv = {kWine};
+  if (command.empty()) {
+    argv.emplace_back(kWindowsExe);
+  } else {
+    argv.insert(argv.end(), command.begin(), command.end());
+  }
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const bool started = program.Start(argv, Environment(environment));
+  pid = startedImage.empty() ? program.pid : -1;
+  return started;
+}
+
+bool CWineDisplay::FindWindow(milliseconds timeout) {
+  if (!startedImage.empty() && pid <= 0) {
+    pid = FindProcessOf(startedImage, Prefix());
+    if (pid <= 0) {
+      // Not started yet: a moment before the caller looks again.
+      PollUntilOrNoProgressFor(std::min(timeout, milliseconds(100)), [] { return false; });
+      return false;
+    }
+  }
+  return CXDisplay::FindWindow(timeout);
+}
+
+fs::path CWineDisplay::UnixPath(const std::string& windowsPath) const {
+  std::string path = windowsPath;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.size() >= 2 && std::tolower(static_cast<unsigned char>(path[0])) == 'c' &&
+      path[1] == ':') {
+    path = "drive_c" + path.substr(2);
+  }
+  return Prefix() / path;
+}
+
+std::vector<std::string> CWineDisplay::Environment(const std::vector<std::string>& extra) const {
+  return WithOverrides(WineEnvironment(server.DisplayName(), Prefix(), dir), extra);
+}
+
+bool CWineDisplay::Run(CChild& tool, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& extra) {
+  std::vector<std::string> argv = {kWine};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  tool.stderrSilenced = true;
+  if (!tool.Start(argv, Environment(extra))) return false;
+  const auto moves = [&] { return tool.ProcessorTicks(); };
+  return PollUntilOrNoProgressFor(
+      kStillCeiling, [&] { return !tool.Running(); }, moves);
+}
+
+bool CWineDisplay::AwaitServerEnd() {
+  return RunTool({kWineServer, "-w"}, Environment(), kStillCeiling);
+}
+
+std::string WindowsExe() { return kWindowsExe; }
+
+std::string WindowsProbe() {
+  if (*kWindowsExe == '\0') return "";
+  return (fs::path(kWindowsExe).parent_path() / "ovalith_windows_probe.exe").string();
+}
 
 // Wine runs the program's SDL2, linked in, where no interposer can stand in front of it to count
 // its frames.
