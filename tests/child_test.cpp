@@ -18,6 +18,8 @@ std::string ProgramName(const CChild& child) {
   return name;
 }
 
+using Disposition = struct sigaction;
+
 // What this process passes on to its children: `signal` ignored, or blocked, until it ends.
 class CInherited {
  public:
@@ -28,7 +30,7 @@ class CInherited {
       sigprocmask(SIG_BLOCK, &set, &mask);
     } else {
       sigprocmask(SIG_SETMASK, nullptr, &mask);
-      struct sigaction ignore {};
+      Disposition ignore{};
       ignore.sa_handler = SIG_IGN;
       sigaction(signal, &ignore, &disposition);
     }
@@ -46,7 +48,7 @@ class CInherited {
   bool wasIgnored = false;
   sigset_t set{};
   sigset_t mask{};
-  struct sigaction disposition {};
+  Disposition disposition{};
 };
 
 // A test run as a background job of a script ignores SIGINT and SIGQUIT; a started program must

@@ -162,14 +162,14 @@ bool CChild::Fork(const std::function<void()>& body) {
 
 bool CChild::Reap(milliseconds drainCeiling) {
   if (reaped) return false;
-  ReadUntil(
-      outFd, output, [](const std::string&) { return true; }, milliseconds(0));
+  const auto whatIsThere = [](const std::string&) { return true; };
+  ReadUntil(outFd, output, whatIsThere, milliseconds(0));
   if (waitpid(pid, &waitStatus, WNOHANG) != pid) return true;
   reaped = true;
   // The child is gone: read on until the pipe ends, or for the ceiling if a process the child
   // started still holds its end.
-  ReadUntil(
-      outFd, output, [](const std::string&) { return false; }, drainCeiling);
+  const auto toItsEnd = [](const std::string&) { return false; };
+  ReadUntil(outFd, output, toItsEnd, drainCeiling);
   return false;
 }
 

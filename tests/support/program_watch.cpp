@@ -60,8 +60,8 @@ bool CProgramWatch::AwaitInTrace(long traceFrames, const std::function<bool()>& 
 
 bool CProgramWatch::AwaitEnd(const std::function<long long()>& shownSoFar,
                              std::chrono::milliseconds step) {
-  AwaitInTrace(
-      kTraceSegments, [this] { return !program.Running(); }, step, shownSoFar);
+  const auto ended = [this] { return !program.Running(); };
+  AwaitInTrace(kTraceSegments, ended, step, shownSoFar);
   return !program.Running();
 }
 

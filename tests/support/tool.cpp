@@ -6,7 +6,7 @@ bool RunToEnd(CChild& tool, const std::vector<std::string>& argv,
               const std::vector<std::string>& env, const std::function<long long()>& progress) {
   if (!tool.Start(argv, env)) return false;
   const auto moves = [&] { return tool.ProcessorTicks() + (progress ? progress() : 0); };
-  PollUntilOrNoProgressFor(
-      kStillCeiling, [&] { return !tool.Running(); }, moves);
+  const auto ended = [&] { return !tool.Running(); };
+  PollUntilOrNoProgressFor(kStillCeiling, ended, moves);
   return tool.Outcome() == "exit 0";
 }
