@@ -20,8 +20,11 @@ source tests/own_display.sh
 # prints what came of its window: managed, or idle-unmanaged and what a changed root property did.
 run_arm() {
   local signal=$1 cpu
+  busy='' program='' OPENBOX_PID=''
   work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
-  trap 'kill $busy $program $OPENBOX_PID 2>/dev/null || true; rm -rf "$work"' EXIT
+  # Killed outright and waited for: the program, told to end during its trace, would draw the
+  # rest of it first, and outlive the test.
+  trap 'kill -KILL $busy $program $OPENBOX_PID 2>/dev/null; wait; rm -rf "$work"' EXIT
   cpu=$(grep -oE '[0-9]+' <<<"$(grep Cpus_allowed_list /proc/self/status)" | head -n 1)
   taskset -c "$cpu" sh -c 'while :; do :; done' &
   busy=$!
