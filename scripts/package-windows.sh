@@ -31,10 +31,12 @@ mkdir -p "$out"
 run_logged "install" "$out/logs/install.log" cmake --install "$build" --prefix "$install" ||
   exit 1
 # What the zip records of each file beyond its bytes: its mode, and its time as DOS writes it,
-# in local time, here UTC.
+# in local time, here UTC: the last commit's. Where git cannot say it (a tree that is not a clone,
+# or one that git will not read as this user's), the program's own time, and no two builds are
+# the same anyway: the linker then stamps the program with the time it was linked.
 chmod 0755 "$install/ovalith.exe"
 chmod 0644 "$install/LICENSE.txt" "$install/README.txt"
-touch -h -d "@$SOURCE_DATE_EPOCH" "${files[@]/#/$install/}"
+touch -h -d "@${SOURCE_DATE_EPOCH:-$(stat -c %Y "$install/ovalith.exe")}" "${files[@]/#/$install/}"
 # ZIP and ZIPOPT would add options of the caller's.
 (cd "$install" && env -u ZIP -u ZIPOPT TZ=UTC LC_ALL=C zip -X -D -q "$zip" "${files[@]}") ||
   exit 1
