@@ -9,29 +9,9 @@
 #     name ending in :arm64 adds dpkg's arm64 architecture). Without it the root is Debian's
 #     minimal one and the command installs what it needs.
 #
-# mmdebstrap makes each pristine root once, from the archive that this machine's apt takes
-# Debian from (its first source labelled Debian) and through this machine's apt proxy if it has
-# one, and keeps it in OVALITH_ROOT_CACHE (default /var/cache/ovalith/roots), named by the suite,
-# the day of the suite's Release file and what went in; a newer day makes it again, and a root
-# that no run used for a day goes. A run sees it through an overlay, and so changes nothing of
-# it. The suite's packages are downloaded once, into OVALITH_ROOT_CACHE/apt/SUITE, which is the
-# apt archive of every root of that suite; since apt fails where another apt holds it, mmdebstrap
-# and each root's apt-get take turns on a lock. SDL2 builds are kept in OVALITH_SDL_CACHE
-# (default /var/cache/ovalith/sdl), mounted at the same place inside; so is the cache that
-# Emscripten run as root fills with its libraries on first use (minutes on two cores), kept in
-# OVALITH_ROOT_CACHE/emscripten/SUITE: Emscripten locks it, and clears it when its version
-# changes. The compiler's cache (ccache's) and the lint's verdicts, which a user's machine keeps
-# in ~/.cache between runs, are kept in OVALITH_ROOT_CACHE/home/SUITE and mounted there: both key
-# what they keep by everything that decides it, and ccache locks its files, so the roots of a
-# suite share them safely. OVALITH_ROOT_SHARE=DIR, if set, is mounted at /share inside, read and
-# write: the one way for files to pass in or out.
-# Inside, `unshare --net COMMAND` runs a command with no network.
-#
-# The command runs under scripts/isolated.sh: its own processes, its own /tmp, and a check that
-# it left nothing. Its changes to the root go to a directory of OVALITH_ROOT_RUNS (default
-# /var/tmp/ovalith-roots) that it holds a lock on, its mounts to a mount namespace of its own,
-# which ends with it. A run killed outright (SIGKILL) leaves that directory, and the next run of
-# any suite removes every one whose lock nobody holds.
+# The root is a pristine root made once by mmdebstrap and kept (scripts/roots.sh), seen through
+# an overlay of the run's own; the command runs in it under scripts/isolated.sh. How the roots
+# are made, kept and cleaned, and the caches they share: docs/CI.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 arguments=$*

@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # Sourced by the scripts that work in Debian roots: the pristine roots they start from, each made
-# once and kept. Needs root, and use_host_archive's ROOT_ARCHIVE.
+# once and kept, and the directories of each run's changes (docs/CI.md tells the whole story).
+# Needs root, and use_host_archive's ROOT_ARCHIVE.
 source scripts/lib/notes.sh
 
 # use_pristine_root SUITE NAME MMDEBSTRAP_OPTION... <KEY: sets PRISTINE_ROOT to the root that
