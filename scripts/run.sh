@@ -25,8 +25,7 @@ start_xvfb
 "$build/release/ovalith" &
 program=$!
 trap 'kill "$program" "$XVFB_PID" 2>/dev/null || true' EXIT
-await_window
-# The trace takes about 7.5 s; the wait lasts as long as the program draws.
+# The trace takes about 7.5 s; the wait lasts as long as the program starts and draws.
 note "waiting for the trace to finish on $DISPLAY (about 8 s)"
 window=$(await_finished_picture "$program")
 mkdir -p "$build/screenshots"
@@ -35,6 +34,10 @@ grab_window "$window" "$picture"
 echo "The finished window is saved as $picture"
 
 "$build/release/ovalith_wm_close" "$window"
+if ! await 30 "cpu_time $program" ended "$program"; then
+  echo "Ovalith did not end after the close request." >&2
+  exit 1
+fi
 status=0
 wait "$program" || status=$?
 trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT

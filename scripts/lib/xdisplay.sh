@@ -19,16 +19,6 @@ start_xvfb() {
   export DISPLAY=":$number"
 }
 
-# Waits up to 30 s for a window titled "Ovalith" on DISPLAY.
-await_window() {
-  for _ in $(seq 300); do
-    xwininfo -name Ovalith >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  echo "no Ovalith window on $DISPLAY" >&2
-  return 1
-}
-
 # The program's window found, grabbed and awaited as the package's window test does it, from
 # the files beside that test, which the installed package's test needs without scripts/.
 source debian/tests/await.sh
