@@ -65,12 +65,18 @@ bool AcceleratedRequestIsAWish() {
   return CProgramWatch(probe).AwaitEnd() && probe.Outcome() == "exit 0";
 }
 
+// Only sdl2-compat, whose versions start at 2.32.50, may take the request as a wish: from SDL2
+// itself that would be a change to be looked at, not a skip.
 TEST(Program, NoAcceleratedRendererIsAStartFailure) {
   if (AcceleratedRequestIsAWish()) {
     SDL_version version;
     SDL_GetVersion(&version);
-    GTEST_SKIP() << "SDL " << int{version.major} << "." << int{version.minor} << "."
-                 << int{version.patch}
+    const std::string named = "SDL " + std::to_string(version.major) + "." +
+                              std::to_string(version.minor) + "." + std::to_string(version.patch);
+    ASSERT_GE(SDL_VERSIONNUM(version.major, version.minor, version.patch),
+              SDL_VERSIONNUM(2, 32, 50))
+        << named << ", no sdl2-compat, gave a renderer for an accelerated-only request";
+    GTEST_SKIP() << named
                  << " creates a software renderer for an accelerated-only request, so no "
                     "renderer failure can be provoked this way here";
   }
