@@ -256,9 +256,10 @@ TEST(ProgramWatch, AProgramThatRunsOnUsesMoreProcessorTime) {
     bool ranOn;
     const char* seen;  // with its seconds as N
   } cases[] = {
+      // A loop with no side effect may be taken away: Clang removes it, and the child ends.
       {"works on",
        [] {
-         for (;;) {
+         for (volatile long spins = 0;; spins = spins + 1) {
          }
        },
        true, "still running, N s since it last used processor time"},
