@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/on_display.h"
+#include "support/tool.h"
 #include "support/wait.h"
 #include "support/wine.h"
 
@@ -319,10 +320,8 @@ bool CWineDisplay::Run(CChild& tool, const std::vector<std::string>& arguments,
   std::vector<std::string> argv = {kWine};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   tool.stderrSilenced = true;
-  if (!tool.Start(argv, Environment(extra))) return false;
-  const auto moves = [&] { return tool.ProcessorTicks(); };
-  return PollUntilOrNoProgressFor(
-      kStillCeiling, [&] { return !tool.Running(); }, moves);
+  RunToEnd(tool, argv, Environment(extra));
+  return tool.pid > 0 && !tool.Running();
 }
 
 bool CWineDisplay::AwaitServerEnd() {
