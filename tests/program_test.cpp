@@ -94,9 +94,8 @@ TEST(Program, NoAcceleratedRendererIsAStartFailure) {
 bool StartLogged(CChild& program, const CTempDir& dir, const std::vector<std::string>& argv,
                  const std::vector<std::string>& extra = {}) {
   const std::vector<std::string> logged =
-      HeadlessEnvironment({std::string("LD_PRELOAD=") + OVALITH_INTERPOSER,
-                           std::string(kCallsVariable) + "=" + dir.File("calls"),
-                           std::string(kPresentsVariable) + "=" + dir.File("presents")});
+      WithOverrides(HeadlessEnvironment({std::string(kCallsVariable) + "=" + dir.File("calls")}),
+                    Interposed(OVALITH_INTERPOSER, dir.File("presents")));
   return program.Start(argv, WithOverrides(logged, extra));
 }
 

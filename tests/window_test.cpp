@@ -36,9 +36,8 @@ TEST(RealWindow, DrainsAMouseFloodAtOneEventAFrameThenCloses) {
   CTempDir dir;
   CChild program;
   ASSERT_TRUE(program.Start({OVALITH_EXE},
-                            CleanEnvironment({"DISPLAY=" + server.DisplayName(),
-                                              std::string("LD_PRELOAD=") + OVALITH_INTERPOSER,
-                                              "OVALITH_PRESENTS=" + dir.File("presents")})));
+                            WithOverrides(CleanEnvironment({"DISPLAY=" + server.DisplayName()}),
+                                          Interposed(OVALITH_INTERPOSER, dir.File("presents")))));
   CProgramWatch watch = WatchPresentsIn(program, dir.File("presents"));
   Window window = 0;
   const auto shown = [&] { return (window = server.FindWindowOf(program.pid, kLookStep)) != 0; };

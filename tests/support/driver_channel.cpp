@@ -6,13 +6,7 @@
 #include <sstream>
 
 #include "support/read_until.h"
-
-namespace {
-
-// A screenshot or a click under load takes a second or so; starting a browser several.
-constexpr milliseconds kAnswerCeiling(120000);
-
-}  // namespace
+#include "support/wait.h"
 
 CDriverChannel::~CDriverChannel() {
   if (fd >= 0) close(fd);
@@ -53,7 +47,7 @@ bool CDriverChannel::Ask(const std::string& request, std::string& answer) {
   };
   // A driver that no longer listens may have said that the program ended before it went, and
   // will say nothing more: what it left is read, and no answer waited for.
-  if (!Receive(complete, sent ? kAnswerCeiling : milliseconds(0)) || !complete(received)) {
+  if (!Receive(complete, sent ? kStillCeiling : milliseconds(0)) || !complete(received)) {
     answer = sent ? "no answer to " + request : "the driver does not listen";
     return false;
   }

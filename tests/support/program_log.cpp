@@ -2,7 +2,12 @@
 
 #include <fstream>
 
+#include "support/sdl_interposer.h"
 #include "support/upload_digest.h"
+
+std::vector<std::string> Interposed(const std::string& interposer, const std::string& presents) {
+  return {"LD_PRELOAD=" + interposer, std::string(kPresentsVariable) + "=" + presents};
+}
 
 long PresentsSoFar(const std::string& file) {
   std::ifstream in(file);

@@ -9,12 +9,16 @@
 
 // Reading what the SDL2 interposer (support/sdl_interposer.h) writes about a program.
 
+// What a program's environment adds to have the interposer at `interposer` preloaded, counting
+// its presents in `presents`: the one way every start of the real program is followed.
+std::vector<std::string> Interposed(const std::string& interposer, const std::string& presents);
+
 // The number of frames presented so far by a program started with OVALITH_PRESENTS=`file`; 0
 // before its first.
 long PresentsSoFar(const std::string& file);
 
 // A watch on `program`, started with OVALITH_PRESENTS=`file`, that follows the frames counted
-// there, giving up once the program has stood still for two minutes.
+// there, giving up once the program has stood still for kStillCeiling.
 CProgramWatch WatchPresentsIn(CChild& program, const std::string& file);
 
 // The lines of `file`, without their line ends; empty if there is no such file.

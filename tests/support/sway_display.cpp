@@ -162,10 +162,9 @@ bool CSwayDisplay::Launch(CChild& program, const std::vector<std::string>& argum
   std::vector<std::string> argv = {directory + "/ovalith"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   // What a Wayland session sets: its runtime directory and the compositor's socket name there.
-  std::vector<std::string> env =
-      CleanEnvironment({"XDG_RUNTIME_DIR=" + directory, "WAYLAND_DISPLAY=" + waylandSocket,
-                        "LD_PRELOAD=" + directory + "/interposer.so",
-                        "OVALITH_PRESENTS=" + directory + "/presents"});
+  std::vector<std::string> env = WithOverrides(
+      CleanEnvironment({"XDG_RUNTIME_DIR=" + directory, "WAYLAND_DISPLAY=" + waylandSocket}),
+      Interposed(directory + "/interposer.so", directory + "/presents"));
 #ifdef OVALITH_SANITIZE
   // The program may not be able to read the project's own suppressions where it runs as another
   // user, so it gets a copy here. LeakSanitizer passes over leaks made inside libSDL2 only where

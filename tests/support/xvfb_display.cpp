@@ -26,9 +26,9 @@ class CXvfbDisplay : public CXDisplay {
               const std::vector<std::string>& environment) override {
     std::vector<std::string> argv = command;
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> env = CleanEnvironment(
-        {"DISPLAY=" + server.DisplayName(), std::string("LD_PRELOAD=") + OVALITH_INTERPOSER,
-         "OVALITH_PRESENTS=" + dir->File("presents")});
+    const std::vector<std::string> env =
+        WithOverrides(CleanEnvironment({"DISPLAY=" + server.DisplayName()}),
+                      Interposed(OVALITH_INTERPOSER, dir->File("presents")));
     const bool started = program.Start(argv, WithOverrides(env, environment));
     pid = program.pid;
     return started;
