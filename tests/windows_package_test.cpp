@@ -21,9 +21,8 @@
 #include "support/child.h"
 #include "support/on_display.h"
 #include "support/picture.h"
-#include "support/trace.h"
+#include "support/tool.h"
 #include "support/unavailable.h"
-#include "support/wait.h"
 #include "support/wine.h"
 
 namespace fs = std::filesystem;
@@ -91,13 +90,11 @@ bool EachLineEndsInCrlf(const std::string& text) {
   return true;
 }
 
-// Runs a tool of this machine to its end in `tool`; true if it exited with status 0.
+// Runs a tool of this machine to its end in `tool`, its messages silenced; true if it exited
+// with status 0.
 bool RunTool(CChild& tool, const std::vector<std::string>& argv) {
   tool.stderrSilenced = true;
-  if (!tool.Start(argv, CleanEnvironment({}))) return false;
-  PollUntilOrNoProgressFor(
-      kStillCeiling, [&] { return !tool.Running(); }, [&] { return tool.ProcessorTicks(); });
-  return tool.Outcome() == "exit 0";
+  return RunToEnd(tool, argv, CleanEnvironment({}));
 }
 
 // What the probe prints of `command` and `file` (a Unix path): its lines, without their CRLF.
