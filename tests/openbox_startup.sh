@@ -31,25 +31,29 @@ run_arm() {
   case $signal in
     after-wmctrl)
       launch_openbox "$work" taskset -c "$cpu" nice -n 19
-      await 30 "cpu_time $OPENBOX_PID" wmctrl -m >/dev/null 2>&1 || fail "wmctrl -m never answered"
+      await "$idle" "cpu_time $OPENBOX_PID" wmctrl -m >/dev/null 2>&1 || fail "wmctrl -m never answered"
       ;;
     after-startup) start_openbox "$work" taskset -c "$cpu" nice -n 19 || fail "no window manager" ;;
   esac
   "$exe" >/dev/null 2>&1 &
   program=$!
-  if await 30 "cpu_time $OPENBOX_PID $program" window_managed; then
+  if await "$idle" "cpu_time $OPENBOX_PID $program" window_managed; then
     echo managed
     return
   fi
   [ -e "$work/openbox-started" ] || fail "$signal: openbox stopped before the end of its start-up"
   xprop -root -f _OVALITH_NUDGE 32c -set _OVALITH_NUDGE 1
-  if await 30 "cpu_time $OPENBOX_PID $program" window_managed; then
+  if await "$idle" "cpu_time $OPENBOX_PID $program" window_managed; then
     echo "unmanaged while idle, managed after another event"
   else
     echo "unmanaged, even after another event"
   fi
 }
 
+# How long the slowed Openbox and the program may use no processor time before a wait gives up:
+# at the lowest priority beside a busy loop, on a machine whose other work keeps every processor
+# busy, Openbox can go tens of seconds without a measurable share.
+idle=120
 exe=$1
 if [ $# -eq 2 ]; then
   run_arm "$2"

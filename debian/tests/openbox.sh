@@ -16,10 +16,11 @@ launch_openbox() {
 # a window mapped after this is managed from its first map. Openbox 3.6.1 answers wmctrl -m
 # early in its start-up, and a map request that reaches it after that and before the start-up
 # ends sits in its own queue until some other event comes: the window stays unmapped, and SDL2,
-# waiting for it to be mapped, waits with it.
+# waiting for it to be mapped, waits with it. It gives up once Openbox has used no processor
+# time for two minutes: one slowed on purpose, on a busy machine, can go tens of seconds so.
 start_openbox() {
   launch_openbox "$@"
-  await 30 "cpu_time $OPENBOX_PID" test -e "$1/openbox-started" || {
+  await 120 "cpu_time $OPENBOX_PID" test -e "$1/openbox-started" || {
     echo "openbox never finished its start-up" >&2
     return 1
   }
