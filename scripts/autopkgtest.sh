@@ -4,7 +4,7 @@
 # SUITE root (essential and apt, nothing of the build): a pristine root that mmdebstrap makes once
 # and keeps (scripts/roots.sh), seen through an overlay of the run's own, which goes after it. The
 # testbed is that root through autopkgtest's chroot server, which needs root here; the root has
-# a PID namespace, /proc, /dev and a /tmp of its own, so nothing started inside outlives the run.
+# a PID namespace, /proc, /tmp and /dev/shm of its own, so nothing started inside outlives the run.
 # autopkgtest's summary, log and each test's output are kept in build/debian/SUITE-ARCH/autopkgtest.
 # Usage: scripts/autopkgtest.sh SUITE [ARCH]
 set -euo pipefail
