@@ -33,10 +33,13 @@ run_logged() {
 }
 
 # report_progress WHAT LOG PARENT: for run_logged, every 20 s, how long the command writing LOG
-# has run and how far it is, for as long as the shell PARENT lives.
+# has run and how far it is, for as long as the shell PARENT lives. It waits with read's time-out
+# on a pipe that nothing writes to, not with sleep: a sleep of its own would outlive it by up to a
+# second when it is killed, and count as left behind.
 report_progress() {
-  local what=$1 log=$2 parent=$3 started=$SECONDS shown=$SECONDS
-  while sleep 1 && kill -0 "$parent" 2>/dev/null; do
+  local what=$1 log=$2 parent=$3 started=$SECONDS shown=$SECONDS idle
+  exec {idle}<> <(:)
+  while ! read -r -t 1 -u "$idle" _ && kill -0 "$parent" 2>/dev/null; do
     if ((SECONDS - shown >= 20)); then
       shown=$SECONDS
       echo "   $what: $((SECONDS - started)) s so far, $(log_progress "$log")" >&2
