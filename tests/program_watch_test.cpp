@@ -215,7 +215,9 @@ TEST(ProgramWatch, AProgramsProcessorTimeHoldsThatOfTheProcessesItStarted) {
 // is counted in the child's own processor time, so it outlasts the ceiling however fast the
 // machine.
 TEST(ProgramWatch, AnEndWaitFollowsTheProcessorTimeOfAProgramWithoutFrames) {
-  constexpr milliseconds kStill(2000);
+  // On two cores shared with all of CI's runs, a busy child was seen to get about 3 % of one:
+  // a ceiling of 2 s passed between two of its clock ticks.
+  constexpr milliseconds kStill(5000);
   const struct {
     const char* name;
     std::function<long()> presents;  // null: frames not counted
