@@ -33,34 +33,54 @@ mapfile -t scripts < <(find scripts tests .ci debian -type f ! -path '*/node_mod
     head -n 1 "$file" | grep -qE '^#!.*[/ ](ba)?sh$|^# shellcheck shell=' && echo "$file"
   done)
 
-# What clang-tidy's verdict depends on: the tool and its configuration, the compile commands
-# (this clone's path left out), every source of the project, and the installed packages, whose
-# headers the units include. A verdict of clean is kept under that key, in
-# OVALITH_LINT_CACHE (by default ~/.cache/ovalith-lint), so that the same sources on the same
-# system are not read again; a change to any of it reads them all.
+# A check's verdict of clean is kept under a key of all that it depends on, in OVALITH_LINT_CACHE
+# (by default ~/.cache/ovalith-lint), so that the same files on the same system are not read
+# again; a change to any of it reads them all. Both checks take minutes on a loaded machine.
+cache=${OVALITH_LINT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/ovalith-lint}
+
+# unless_clean_before NAME KEY_FUNCTION CHECK...: runs CHECK unless what KEY_FUNCTION prints was
+# found clean before.
+unless_clean_before() {
+  local name=$1 verdict
+  verdict=$cache/$("$2" | sha256sum | cut -c 1-32)
+  shift 2
+  if [ -f "$verdict" ]; then
+    echo "$name found these files clean before, on this system: $verdict"
+  elif "$@"; then
+    # A cache that cannot be written only costs the next run its time.
+    { mkdir -p "$cache" && touch "$verdict"; } 2>/dev/null || true
+  else
+    return 1
+  fi
+}
+
+# clang-tidy's verdict depends on the tool and its configuration, the compile commands (this
+# clone's path left out), every source of the project, and the installed packages, whose headers
+# the units include.
 tidy_key() {
   clang-tidy --version
   cat .clang-tidy "${sources[@]}"
   sed "s|$PWD|.|g" "$build_dir/compile_commands.json"
   dpkg-query -W
 }
-clean_before=${OVALITH_LINT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/ovalith-lint}/$(tidy_key |
-  sha256sum | cut -c 1-32)
+# clang-tidy counts the warnings it filtered out of system headers; only its findings matter.
+run_clang_tidy() {
+  printf '%s\n' "${units[@]}" | xargs -P "$jobs" -n 1 clang-tidy -p "$build_dir" --quiet \
+    2> >(grep -v 'warnings generated\.$' >&2)
+}
+# The verdict of shellcheck depends on the tool, the scripts, and every file named as shell that
+# they may source.
+shellcheck_key() {
+  shellcheck --version
+  find scripts tests .ci debian -name '*.sh' ! -path '*/node_modules/*' | sort |
+    xargs sha256sum "${scripts[@]}"
+}
 
 status=0
 clang-format --dry-run --Werror "${sources[@]}" || status=1
 # At its default severity, every finding counts; -x follows the files that the scripts source.
-shellcheck -x "${scripts[@]}" || status=1
-if [ -f "$clean_before" ]; then
-  echo "clang-tidy found these sources clean before, on this system: $clean_before"
-# clang-tidy counts the warnings it filtered out of system headers; only its findings matter.
-elif printf '%s\n' "${units[@]}" | xargs -P "$jobs" -n 1 clang-tidy -p "$build_dir" --quiet \
-  2> >(grep -v 'warnings generated\.$' >&2); then
-  # A cache that cannot be written only costs the next run its time.
-  { mkdir -p "${clean_before%/*}" && touch "$clean_before"; } 2>/dev/null || true
-else
-  status=1
-fi
+unless_clean_before shellcheck shellcheck_key shellcheck -x "${scripts[@]}" || status=1
+unless_clean_before clang-tidy tidy_key run_clang_tidy || status=1
 # Only the facade calls SDL2: no other object of the program may name an SDL2 function.
 mapfile -t objects < <(find "$build_dir/CMakeFiles/ovalith_core.dir" \
   "$build_dir/CMakeFiles/ovalith.dir" -name '*.o' ! -name 'sdl.cpp.o')
