@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <functional>
 #include <new>
 #include <string>
@@ -95,13 +96,22 @@ long long UsedMilliseconds(clockid_t clock) {
   return (used.tv_sec * 1000LL) + (used.tv_nsec / 1000000);
 }
 
+// Keeps a processor busy until `span` of wall-clock time has passed since the call: work that
+// outlasts a wait's ceiling however loaded the machine, using processor time all along, as much
+// as the machine gives. Counted in the child's own processor time instead, the same work took
+// minutes on two cores shared with all of CI's runs.
+void WorkFor(milliseconds span) {
+  const auto end = std::chrono::steady_clock::now() + span;
+  while (std::chrono::steady_clock::now() < end) {
+  }
+}
+
 // Where frames are not counted, a wait whose every try pauses the program, looks, and lets it go
 // on, as the catch in the trace does, follows the processor time it uses while let go on: a
 // child that works longer than the ceiling before it shows anything is waited for, one that
-// stands still is given up within the ceiling. The work is counted in the child's own processor
-// time, so it outlasts the ceiling however fast the machine. The ceiling is long enough that on
-// two cores loaded many times over the child is let run at all within it: under a second it was
-// not, once.
+// stands still is given up within the ceiling. The ceiling is long enough that on two cores
+// loaded many times over the child is let run at all within it: under a second it was not,
+// once.
 TEST(ProgramWatch, AWaitThatPausesTheProgramFollowsWhatItUsesBetweenPauses) {
   constexpr milliseconds kStill(3000);
   const struct {
@@ -119,8 +129,7 @@ TEST(ProgramWatch, AWaitThatPausesTheProgramFollowsWhatItUsesBetweenPauses) {
     CChild program;
     ASSERT_TRUE(program.Fork([&] {
       if (c.workMilliseconds >= 0) {
-        while (UsedMilliseconds(CLOCK_PROCESS_CPUTIME_ID) < c.workMilliseconds) {
-        }
+        WorkFor(milliseconds(c.workMilliseconds));
         *shown = true;
       }
       for (;;) pause();
@@ -211,9 +220,7 @@ TEST(ProgramWatch, AProgramsProcessorTimeHoldsThatOfTheProcessesItStarted) {
 
 // The one end-wait follows the processor time of a program that has presented no frame, whether
 // its frames are counted or not: one that works past the ceiling before it ends is waited for,
-// one that stands still is given up within the ceiling, and said to be still running. The work
-// is counted in the child's own processor time, so it outlasts the ceiling however fast the
-// machine.
+// one that stands still is given up within the ceiling, and said to be still running.
 TEST(ProgramWatch, AnEndWaitFollowsTheProcessorTimeOfAProgramWithoutFrames) {
   // On two cores shared with all of CI's runs, a busy child was seen to get about 3 % of one:
   // a ceiling of 2 s passed between two of its clock ticks.
@@ -239,8 +246,7 @@ TEST(ProgramWatch, AnEndWaitFollowsTheProcessorTimeOfAProgramWithoutFrames) {
       if (c.workMilliseconds < 0) {
         for (;;) pause();
       }
-      while (UsedMilliseconds(CLOCK_PROCESS_CPUTIME_ID) < c.workMilliseconds) {
-      }
+      WorkFor(milliseconds(c.workMilliseconds));
       _exit(0);
     }));
     CProgramWatch watch(program, c.presents, kStill);
