@@ -5,11 +5,14 @@ source scripts/lib/notes.sh
 
 # Sends the compiles of every build that CMake configures from here on, and of the tests' own
 # builds, through ccache, whose cache (by default ~/.cache/ccache) gives back the object of a
-# compile made before with the same compiler, flags, directory and preprocessed source, as each
-# run of CI makes of the same commit; anything else compiles anew. The Windows and web builds,
-# which the reproducibility check compiles twice on purpose, are configured before it.
+# compile made before with the same compiler, flags and preprocessed source, as each run of CI
+# makes of the same commit; anything else compiles anew. The clone's own path is left out
+# (CCACHE_BASEDIR, run from the clone's top), so that a clone elsewhere finds the objects of
+# another; ccache still tells apart compiles in which the path shows (a definition that names it,
+# debug information not mapped by -ffile-prefix-map). The Windows and web
+# builds, which the reproducibility check compiles twice on purpose, are configured before it.
 use_compiler_cache() {
-  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$PWD
 }
 
 # Exports SOURCE_DATE_EPOCH, where it is not set, as the last commit's time: the time that
