@@ -10,11 +10,9 @@
 # Usage: tests/openbox_startup.sh PROGRAM; with a second argument, after-wmctrl or after-startup,
 # it runs that one case on the display it is given.
 set -uo pipefail
-self=$(realpath "$0")
-cd "$(dirname "$self")/.." || exit 1
-source debian/tests/await.sh
+# shellcheck source=tests/own_display.sh
+source "$(dirname "$0")/own_display.sh" || exit 1
 source debian/tests/openbox.sh
-source tests/own_display.sh
 
 # run_arm SIGNAL: on DISPLAY, starts the slowed Openbox, waits for SIGNAL, starts the program and
 # prints what came of its window: managed, or idle-unmanaged and what a changed root property did.

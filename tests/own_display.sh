@@ -1,5 +1,9 @@
 # shellcheck shell=bash
-# Sourced by the shell tests that run their cases on an Xvfb of their own.
+# Sourced first by the shell tests that run their cases on an Xvfb of their own, by its path
+# beside the test: it names the test's own path in `self`, for the test to run itself again on
+# the display, and moves to the top of the clone, which the tests' other sources are named from.
+self=$(realpath "$0")
+cd "$(dirname "$self")/.." || exit 1
 source debian/tests/await.sh
 
 fail() {

@@ -5,11 +5,9 @@
 # Usage: tests/vanished_window_grab.sh; with the argument on-display, it runs the cases on the
 # display it is given.
 set -uo pipefail
-self=$(realpath "$0")
-cd "$(dirname "$self")/.." || exit 1
-source debian/tests/await.sh
+# shellcheck source=tests/own_display.sh
+source "$(dirname "$0")/own_display.sh" || exit 1
 source debian/tests/grab.sh
-source tests/own_display.sh
 
 # grab_case NAME ID EXPECTED_STATUS BYTES: grabs window ID and checks how the grab ended and,
 # where it succeeded, that it wrote BYTES bytes.
