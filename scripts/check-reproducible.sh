@@ -25,9 +25,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith-reproducible.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 skipped=()
 
-# skip_or_fail STEP REASON: fails under CI=true; elsewhere notes STEP as skipped and returns 1.
-skip_or_fail() {
-  if [ "${CI:-}" = true ]; then
+# skip_or_fail_step STEP REASON: fails under CI=true; elsewhere notes STEP as skipped and returns
+# 1.
+skip_or_fail_step() {
+  if nothing_skips; then
     echo "reproducible: $1 cannot run: $2" >&2
     exit 1
   fi
@@ -37,13 +38,13 @@ skip_or_fail() {
 }
 
 # require STEP PACKAGE...: true where the Debian packages are installed; under CI=true installs
-# them; elsewhere skip_or_fail.
+# them; elsewhere skip_or_fail_step.
 require() {
   local step=$1 missing
   shift
-  [ "${CI:-}" = true ] && install_missing_packages "$@"
+  ! nothing_skips || install_missing_packages "$@"
   missing=$(missing_packages "$@" | tr '\n' ' ')
-  [ -z "$missing" ] || skip_or_fail "$step" "it needs ${missing% } (apt-get install ${missing% })"
+  [ -z "$missing" ] || skip_or_fail_step "$step" "it needs ${missing% } (apt-get install ${missing% })"
 }
 
 # same NAME A B: true where the files or trees A and B are identical; otherwise shows how they
@@ -65,7 +66,7 @@ build_clone() {
   (umask "$mask" && git clone -q "$PWD" "$dir" && cd "$dir" &&
     env "$@" bash scripts/package-windows.sh && env "$@" bash scripts/build-web.sh) \
     >"$dir.log" 2>&1 || status=$?
-  if [ "$status" -eq 3 ] && [ "${CI:-}" != true ]; then
+  if [ "$status" -eq 3 ] && ! nothing_skips; then
     tail -n 1 "$dir.log" >&2
     return 3
   fi
@@ -135,12 +136,12 @@ check_package() {
   local begun=$SECONDS source=$work/package/ovalith unmet
   git clone -q "$PWD" "$source"
   [ -f "$source/debian/control" ] ||
-    skip_or_fail package "the last commit has no debian/ to build" || return 0
-  if ! unmet=$(cd "$source" && dpkg-checkbuilddeps -P nocheck 2>&1) && [ "${CI:-}" = true ]; then
+    skip_or_fail_step package "the last commit has no debian/ to build" || return 0
+  if ! unmet=$(cd "$source" && dpkg-checkbuilddeps -P nocheck 2>&1) && nothing_skips; then
     DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -P nocheck build-dep -y \
       "$source" >&2
   elif [ -n "$unmet" ]; then
-    skip_or_fail package "${unmet#dpkg-checkbuilddeps: error: }" || return 0
+    skip_or_fail_step package "${unmet#dpkg-checkbuilddeps: error: }" || return 0
   fi
   # All of reprotest's variations but user_group, which needs a second account on the machine
   # to build as; this script adds none. domain_host changes the host name in a user namespace,

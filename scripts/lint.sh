@@ -9,6 +9,7 @@
 # and a check that a newer clang-tidy adds is obeyed or turned off in .clang-tidy with a reason.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/notes.sh
 build_dir=$1
 # As many clang-tidy processes as the test was given processors (CTest's PROCESSORS), or as this
 # machine has.
@@ -16,11 +17,7 @@ jobs=${2:-$(nproc)}
 # Without the tools there is no judging the sources: a skip (CTest's SKIP_RETURN_CODE) that says
 # why, or under CI a failure.
 for tool in clang-format clang-tidy shellcheck; do
-  if ! command -v "$tool" >/dev/null; then
-    [ "${CI:-}" = true ] && { echo "FAIL: $tool is not installed" >&2; exit 1; }
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
+  command -v "$tool" >/dev/null || skip_or_fail "$tool is not installed"
 done
 mapfile -t sources < <(find src tests bench -name '*.cpp' -o -name '*.h' | sort)
 mapfile -t units < <(printf '%s\n' "${sources[@]}" | grep '\.cpp$' |

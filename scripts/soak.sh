@@ -28,11 +28,7 @@ rss_slack_kib=256
 
 # Without an X server there is nothing to soak: a skip (CTest's SKIP_RETURN_CODE) that says why,
 # or under CI a failure.
-if ! command -v Xvfb >/dev/null; then
-  [ "${CI:-}" = true ] && { echo "FAIL: Xvfb is not installed"; exit 1; }
-  echo "SKIP: Xvfb is not installed"
-  exit 77
-fi
+command -v Xvfb >/dev/null || skip_or_fail "Xvfb is not installed"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
 presents=$work/presents

@@ -35,12 +35,12 @@ record_result() {
   [ "$verdict" != failed ] || FAILED=1
 }
 
-# skip_or_fail STEP REASON DETAIL...: a step that cannot run here is skipped with its reason, but
-# fails under CI=true, where nothing skips.
-skip_or_fail() {
+# skip_or_fail_step STEP REASON DETAIL...: a step that cannot run here is skipped with its reason,
+# but fails under CI=true, where nothing skips.
+skip_or_fail_step() {
   local step=$1
   shift
-  if [ "${CI:-}" = true ]; then
+  if nothing_skips; then
     record_result "$step" failed "$@"
   else
     record_result "$step" skipped "$@"

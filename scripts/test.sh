@@ -34,7 +34,7 @@ cross_build() {
   "$@" -DOVALITH_WARNINGS_AS_ERRORS=ON || status=$?
   case $status in
     0) record_result "$step" passed "$output in $(duration $((SECONDS - started)))" ;;
-    3) skip_or_fail "$step" "no SDL2 source package to build it with (see above), nor $tests" ;;
+    3) skip_or_fail_step "$step" "no SDL2 source package to build it with (see above), nor $tests" ;;
     *) record_result "$step" failed "did not build (see above), nor $tests" ;;
   esac
   [ "$status" -eq 0 ] || rm -rf "$output"
@@ -51,13 +51,13 @@ cross_build "web build" "the tests in the browsers" "$PWD/build/web" scripts/bui
 left_out=()
 if [ -d build/web ]; then
   if ! install_browser_driver; then
-    skip_or_fail "browsers" "the browser driver could not be installed (see above)"
+    skip_or_fail_step "browsers" "the browser driver could not be installed (see above)"
   else
     mapfile -t problems < <(browser_problems)
     for problem in "${problems[@]}"; do
       browser=${problem%% *}
       left_out+=("${browser%-esr}")
-      skip_or_fail "browsers" "${problem%%$'\t'*}: its tests are left out" "${problem#*$'\t'}"
+      skip_or_fail_step "browsers" "${problem%%$'\t'*}: its tests are left out" "${problem#*$'\t'}"
     done
     [ ${#problems[@]} -gt 0 ] || record_result "browsers" passed \
       "$(chromium --version 2>/dev/null), $(firefox-esr --version 2>/dev/null)"

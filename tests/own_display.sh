@@ -5,6 +5,7 @@
 self=$(realpath "$0")
 cd "$(dirname "$self")/.." || exit 1
 source debian/tests/await.sh
+source scripts/lib/notes.sh
 
 fail() {
   echo "FAIL: $*"
@@ -18,9 +19,7 @@ require_tools() {
   for tool in "$@"; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
   done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  [ "${CI:-}" = true ] || { echo "SKIP: missing: ${missing[*]}"; exit 77; }
-  fail "missing: ${missing[*]}"
+  [ ${#missing[@]} -eq 0 ] || skip_or_fail "missing: ${missing[*]}"
 }
 
 # on_own_display COMMAND...: runs COMMAND on a 24-bit Xvfb of its own, which goes with it.

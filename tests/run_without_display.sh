@@ -15,10 +15,8 @@ fail() {
 absent=$(missing_packages "${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}")
 # Outside CI a missing package is a skip (CTest's SKIP_RETURN_CODE) that says why: this test
 # installs nothing.
-if [ -n "$absent" ]; then
-  [ "${CI:-}" = true ] || { echo "SKIP: missing packages: ${absent//$'\n'/ }"; exit 77; }
-  fail "the run command needs packages that are missing: ${absent//$'\n'/ }"
-fi
+[ -z "$absent" ] || skip_or_fail "missing packages: ${absent//$'\n'/ }" \
+  "the run command needs packages that are missing: ${absent//$'\n'/ }"
 work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 output=$(env -u DISPLAY -u WAYLAND_DISPLAY OVALITH_BUILD_DIR="$work/build" \

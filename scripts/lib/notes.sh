@@ -1,6 +1,23 @@
 # shellcheck shell=bash
-# Sourced by the scripts: the steps of a run told as they go, and the long ones with their output
-# kept in a log.
+# Sourced by the scripts: the steps of a run told as they go, the long ones with their output
+# kept in a log, and what cannot run here skipped or, under CI, failed.
+
+# Whether nothing may skip, as under CI=true: a check that cannot run here fails, saying why.
+nothing_skips() {
+  [ "${CI:-}" = true ]
+}
+
+# skip_or_fail REASON [FAILURE]: ends a script that cannot do its work here, with "SKIP: REASON"
+# and CTest's skip status 77; where nothing skips, with "FAIL: FAILURE" (REASON unless given)
+# and status 1.
+skip_or_fail() {
+  if nothing_skips; then
+    echo "FAIL: ${2:-$1}"
+    exit 1
+  fi
+  echo "SKIP: $1"
+  exit 77
+}
 
 # Prints a step of a run, on standard error with everything that is not a result.
 note() {
