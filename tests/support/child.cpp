@@ -254,15 +254,19 @@ std::vector<std::string> WithOverrides(std::vector<std::string> env,
   return env;
 }
 
+std::vector<std::string> Without(std::vector<std::string> env,
+                                 const std::vector<std::string>& starts) {
+  const auto unset = [&](const std::string& entry) {
+    const auto named = [&](const std::string& start) { return entry.rfind(start, 0) == 0; };
+    return std::any_of(starts.begin(), starts.end(), named);
+  };
+  env.erase(std::remove_if(env.begin(), env.end(), unset), env.end());
+  return env;
+}
+
 std::vector<std::string> CleanEnvironment(const std::vector<std::string>& overrides) {
-  std::vector<std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    if (text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-        text.rfind("SDL_", 0) == 0) {
-      continue;
-    }
-    env.push_back(text);
-  }
-  return WithOverrides(std::move(env), overrides);
+  std::vector<std::string> inherited;
+  for (char** entry = environ; *entry != nullptr; ++entry) inherited.emplace_back(*entry);
+  return WithOverrides(Without(std::move(inherited), {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_"}),
+                       overrides);
 }

@@ -86,6 +86,11 @@ std::string FindExecutable(const std::string& name);
 std::vector<std::string> WithOverrides(std::vector<std::string> env,
                                        const std::vector<std::string>& overrides);
 
+// `env` without the entries whose names start with any of `starts` ("XDG_", "TMPDIR="): what
+// must be unset, not given another value.
+std::vector<std::string> Without(std::vector<std::string> env,
+                                 const std::vector<std::string>& starts);
+
 // This process's environment without anything that picks a display or an SDL2 driver, with
 // `overrides` in place (WithOverrides).
 std::vector<std::string> CleanEnvironment(const std::vector<std::string>& overrides);

@@ -7,10 +7,23 @@
 
 namespace fs = std::filesystem;
 
-CTempDir::CTempDir() {
+namespace {
+
+// The start of a test's directory name under the system's temporary directory; empty where
+// there is none.
+std::string InSystemTemp() {
   std::error_code error;
-  std::string pattern = (fs::temp_directory_path(error) / "ovalith-test.XXXXXX").string();
-  if (!error && mkdtemp(pattern.data()) != nullptr) path = pattern;
+  const fs::path temp = fs::temp_directory_path(error);
+  return error ? "" : (temp / "ovalith-test.").string();
+}
+
+}  // namespace
+
+CTempDir::CTempDir() : CTempDir(InSystemTemp()) {}
+
+CTempDir::CTempDir(const std::string& start) {
+  std::string pattern = start + "XXXXXX";
+  if (!start.empty() && mkdtemp(pattern.data()) != nullptr) path = pattern;
 }
 
 CTempDir::~CTempDir() {

@@ -2,11 +2,14 @@
 
 #include <string>
 
-// A directory of the test's own under the system's temporary directory, removed with all it
-// holds when this goes.
+// A directory of the test's own, removed with all it holds when this goes.
 class CTempDir {
  public:
+  // Under the system's temporary directory.
   CTempDir();
+  // Named `start` and six letters more: beside folders of its own kind, where it must be on their
+  // file system (a copy made of hard links).
+  explicit CTempDir(const std::string& start);
   CTempDir(const CTempDir&) = delete;
   CTempDir& operator=(const CTempDir&) = delete;
   ~CTempDir();

@@ -10,7 +10,9 @@
 // stdout is then `tool.output`. True if it exited with status 0. It is waited for for as long as
 // it, and what it started, use processor time, or `progress`, where given, changes: a Wine
 // prefix's boot took three minutes on two loaded cores, and a tool that stands still is given up
-// within kStillCeiling.
+// within kStillCeiling. Both are read each `step`: a `progress` that walks a folder's tree costs
+// more than the few milliseconds of the default.
 bool RunToEnd(CChild& tool, const std::vector<std::string>& argv,
               const std::vector<std::string>& env,
-              const std::function<long long()>& progress = nullptr);
+              const std::function<long long()>& progress = nullptr,
+              milliseconds step = milliseconds(5));

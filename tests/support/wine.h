@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/child.h"
+#include "support/temp_dir.h"
 #include "support/x_display.h"
 
 // The Windows build under Wine, on an Xvfb of its own with no window manager: Wine turns the
@@ -44,7 +46,7 @@ class CWineDisplay : public CXDisplay {
 
   const std::string& DisplayName() const { return server.DisplayName(); }
   // This display's prefix, and the Unix path of a Windows one in it ("C:\\Program Files").
-  std::filesystem::path Prefix() const { return dir / "prefix"; }
+  std::filesystem::path Prefix() const { return Folder() / "prefix"; }
   std::filesystem::path UnixPath(const std::string& windowsPath) const;
   // The environment that points Wine at this display and its prefix, and `extra` on top.
   std::vector<std::string> Environment(const std::vector<std::string>& extra = {}) const;
@@ -57,7 +59,9 @@ class CWineDisplay : public CXDisplay {
   bool AwaitServerEnd();
 
  private:
-  std::filesystem::path dir;
+  // The folder of this display's prefix and of the home Wine is given; empty while stopped.
+  std::filesystem::path Folder() const { return folder ? folder->Path() : ""; }
+  std::unique_ptr<CTempDir> folder;
 };
 
 // The tested Windows build, and the probe of what Windows' own calls see beside it

@@ -1,7 +1,5 @@
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,10 +36,8 @@ constexpr const char* kPreparedPrefix = "";
 // Each test's copy of the prepared prefix is named after it with this and six letters.
 constexpr const char* kCopySuffix = "-test-";
 
-// A new prefix takes wineboot ten seconds and more; one that neither uses processor time nor
-// adds to the prefix for this long has stalled.
-constexpr milliseconds kBootTimeout(180000);
-constexpr milliseconds kServerTimeout(30000);
+// A new prefix takes wineboot ten seconds and more, in which its tree is read as often as this.
+constexpr milliseconds kBootStep(500);
 
 // The test's environment with Wine pointed at its own prefix and a home in `dir` that does not
 // exist, so the prefix's user folders are folders of its own, not links into a real home. No
@@ -50,47 +46,32 @@ constexpr milliseconds kServerTimeout(30000);
 // output, no prompt to install Mono or Gecko, no menu entries written for the desktop.
 std::vector<std::string> WineEnvironment(const std::string& display, const fs::path& prefix,
                                          const fs::path& dir) {
-  std::vector<std::string> env;
-  for (std::string& entry : CleanEnvironment({})) {
-    const bool replaced = entry.rfind("WINE", 0) == 0 || entry.rfind("HOME=", 0) == 0 ||
-                          entry.rfind("TMPDIR=", 0) == 0 || entry.rfind("XDG_", 0) == 0 ||
-                          entry.rfind("LC_ALL=", 0) == 0;
-    if (!replaced) env.push_back(std::move(entry));
-  }
-  env.insert(env.end(), {"DISPLAY=" + display, "WINEPREFIX=" + prefix.string(),
-                         "HOME=" + (dir / "home").string(), "LC_ALL=C.UTF-8", "WINEDEBUG=-all",
-                         "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"});
-  return env;
+  const std::vector<std::string> inherited =
+      Without(CleanEnvironment({}), {"WINE", "TMPDIR=", "XDG_"});
+  return WithOverrides(inherited,
+                       {"DISPLAY=" + display, "WINEPREFIX=" + prefix.string(),
+                        "HOME=" + (dir / "home").string(), "LC_ALL=C.UTF-8", "WINEDEBUG=-all",
+                        "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"});
 }
 
-// Runs a Wine tool to its end with its messages silenced; true if it exited with status 0. It is
-// waited for as long as it uses processor time or `made`, where given, grows: a prefix's boot
-// took three minutes on two loaded cores. Only `ceiling` without either gives up on it.
-bool RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-             milliseconds ceiling, const fs::path& made = {}) {
-  std::vector<char*> args = ExecList(argv);
-  std::vector<char*> envp = ExecList(env);
+// Runs a Wine tool to its end with its messages silenced (RunToEnd); true if it exited with
+// status 0.
+bool RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   CChild tool;
-  const bool started = tool.Fork([&] {
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, STDERR_FILENO);
-    execve(args[0], args.data(), envp.data());
-  });
-  if (!started) return false;
-  const auto progress = [&] {
-    long long files = 0;
-    std::error_code error;
-    if (!made.empty()) {
-      for (fs::recursive_directory_iterator it(made, error), end; !error && it != end;
-           it.increment(error)) {
-        ++files;
-      }
-    }
-    return tool.ProcessorTicks() + files;
-  };
-  const auto ended = [&] { return !tool.Running(); };
-  return PollUntilOrNoProgressFor(ceiling, ended, progress, milliseconds(500)) &&
-         tool.Outcome() == "exit 0";
+  tool.stderrSilenced = true;
+  return RunToEnd(tool, argv, env);
+}
+
+// The files and folders under `folder`. Wineboot's helpers run in processes of their own, no
+// children of its, whose processor time no wait sees; what they add to the prefix shows them.
+long long EntriesUnder(const fs::path& folder) {
+  long long entries = 0;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    ++entries;
+  }
+  return entries;
 }
 
 bool IsImage(const fs::path& file) {
@@ -109,15 +90,26 @@ fs::path ServerFolder(const fs::path& prefix) {
   return fs::path("/tmp") / name;
 }
 
-// Ends every process of `prefix`, the program's among them, and its wineserver; then removes the
-// wineserver's folder in /tmp and `dir`, which holds the prefix.
-void EndAndRemove(const std::string& display, const fs::path& prefix, const fs::path& dir) {
-  const std::vector<std::string> env = WineEnvironment(display, prefix, dir);
-  RunTool({kWineServer, "-k"}, env, kServerTimeout);
-  RunTool({kWineServer, "-w"}, env, kServerTimeout);
-  std::error_code error;
+void RemoveServerFolder(const fs::path& prefix) {
   const fs::path serverFolder = ServerFolder(prefix);
+  std::error_code error;
   if (!serverFolder.empty()) fs::remove_all(serverFolder, error);
+}
+
+// Ends every process of `prefix`, the program's among them, and its wineserver, whose folder in
+// /tmp then goes. `dir` holds the prefix.
+void EndPrefix(const std::string& display, const fs::path& prefix, const fs::path& dir) {
+  const std::vector<std::string> env = WineEnvironment(display, prefix, dir);
+  RunTool({kWineServer, "-k"}, env);
+  RunTool({kWineServer, "-w"}, env);
+  RemoveServerFolder(prefix);
+}
+
+// What a test killed by its timeout, or a boot cut short, left: its prefix's processes are
+// ended, and `dir` removed.
+void EndAndRemove(const std::string& display, const fs::path& prefix, const fs::path& dir) {
+  EndPrefix(display, prefix, dir);
+  std::error_code error;
   fs::remove_all(dir, error);
 }
 
@@ -209,10 +201,12 @@ bool BootWinePrefix() {
   const fs::path booting = BootingPrefix();
   EndAndRemove(server.DisplayName(), booting, booting);
   const std::vector<std::string> env = WineEnvironment(server.DisplayName(), booting, booting);
-  bool booted = RunTool({kWine, "wineboot", "-u"}, env, kBootTimeout, booting) &&
-                RunTool({kWineServer, "-w"}, env, kServerTimeout);
-  const fs::path serverFolder = ServerFolder(booting);
-  if (!serverFolder.empty()) fs::remove_all(serverFolder, error);
+  CChild boot;
+  boot.stderrSilenced = true;
+  const auto made = [&] { return EntriesUnder(booting); };
+  const bool booted = RunToEnd(boot, {kWine, "wineboot", "-u"}, env, made, kBootStep) &&
+                      RunTool({kWineServer, "-w"}, env);
+  RemoveServerFolder(booting);
   if (booted) fs::rename(booting, kPreparedPrefix, error);
   return booted && !error;
 }
@@ -260,18 +254,14 @@ bool CWineDisplay::Start() {
   }
   if (!server.Start()) return false;
   // Beside the prepared prefix, since hard links do not cross file systems.
-  std::string pattern = std::string(kPreparedPrefix) + kCopySuffix + "XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return false;
-  dir = pattern;
-  if (!CopyPrefix(kPreparedPrefix, Prefix())) return false;
+  folder = std::make_unique<CTempDir>(std::string(kPreparedPrefix) + kCopySuffix);
+  if (Folder().empty() || !CopyPrefix(kPreparedPrefix, Prefix())) return false;
   return !prepare || prepare(*this);
 }
 
 void CWineDisplay::Stop() {
-  if (!dir.empty()) {
-    EndAndRemove(server.DisplayName(), Prefix(), dir);
-    dir.clear();
-  }
+  if (!Folder().empty()) EndPrefix(server.DisplayName(), Prefix(), Folder());
+  folder.reset();
   server.Stop();
 }
 
@@ -312,7 +302,7 @@ fs::path CWineDisplay::UnixPath(const std::string& windowsPath) const {
 }
 
 std::vector<std::string> CWineDisplay::Environment(const std::vector<std::string>& extra) const {
-  return WithOverrides(WineEnvironment(server.DisplayName(), Prefix(), dir), extra);
+  return WithOverrides(WineEnvironment(server.DisplayName(), Prefix(), Folder()), extra);
 }
 
 bool CWineDisplay::Run(CChild& tool, const std::vector<std::string>& arguments,
@@ -324,9 +314,7 @@ bool CWineDisplay::Run(CChild& tool, const std::vector<std::string>& arguments,
   return tool.pid > 0 && !tool.Running();
 }
 
-bool CWineDisplay::AwaitServerEnd() {
-  return RunTool({kWineServer, "-w"}, Environment(), kStillCeiling);
-}
+bool CWineDisplay::AwaitServerEnd() { return RunTool({kWineServer, "-w"}, Environment()); }
 
 std::string WindowsExe() { return kWindowsExe; }
 
