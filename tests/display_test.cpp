@@ -58,11 +58,7 @@ TEST_P(EachDisplay, IgnoresACommandLineBeyondAscii) {
     EXPECT_EQ(AwaitFinishedTrace(), "");
     ASSERT_TRUE(program.Running()) << "ended by itself: " << program.Outcome();
     display->RequestClose();
-    ASSERT_TRUE(AwaitTraceThenEnd()) << "after the close request: " << Seen();
-    chance = ServerKilledItsExit();
-    if (!chance.empty()) return;
-    EXPECT_EQ(program.Outcome(), "exit 0");
-    EXPECT_EQ(program.output, "");
+    ExpectCleanEndOfClose(chance);
   });
 }
 
@@ -125,11 +121,8 @@ void CloseRequest::Try(std::string& chance) {
     }
     presentsAtRequest = Request();
   }
-  ASSERT_TRUE(AwaitTraceThenEnd()) << "after the close request: " << Seen();
-  chance = ServerKilledItsExit();
-  if (!chance.empty()) return;
-  EXPECT_EQ(program.Outcome(), "exit 0");
-  EXPECT_EQ(program.output, "");
+  ExpectCleanEndOfClose(chance);
+  if (!chance.empty() || HasFatalFailure()) return;
   EXPECT_GE(SinceStart(), kTracePauses) << "the trace was cut short";
   if (counted) {
     const long presents = display->Presents();

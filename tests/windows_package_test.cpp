@@ -398,11 +398,7 @@ TEST_F(WineProgram, DoubleClickedOpensOnlyItsWindowWithTheApplicationIcon) {
     ASSERT_EQ(icon.size(), 32U * 32U) << "no 32 x 32 icon on the window";
     EXPECT_EQ(DescribeDifference(icon, DesktopIcon(32), 32), "");
     display->RequestClose();
-    ASSERT_TRUE(AwaitTraceThenEnd()) << "after the close request: " << Seen();
-    chance = ServerKilledItsExit();
-    if (!chance.empty()) return;
-    EXPECT_EQ(program.Outcome(), "exit 0");
-    EXPECT_EQ(program.output, "");
+    ExpectCleanEndOfClose(chance);
   });
 }
 
@@ -458,11 +454,7 @@ TEST_F(WineZip, UnpackedShowsTheExactPictureAndClosesWithStatusZero) {
     EXPECT_EQ(display->Title(), "Ovalith");
     ASSERT_EQ(AwaitFinishedTrace(), "");
     display->RequestClose();
-    ASSERT_TRUE(AwaitTraceThenEnd()) << "after the close request: " << Seen();
-    chance = ServerKilledItsExit();
-    if (!chance.empty()) return;
-    EXPECT_EQ(program.Outcome(), "exit 0");
-    EXPECT_EQ(program.output, "");
+    ExpectCleanEndOfClose(chance);
   });
 }
 
@@ -589,11 +581,7 @@ TEST_F(WineInstaller, InstalledProgramStartedThroughItsShortcutShowsTheExactPict
     EXPECT_EQ(display->Title(), "Ovalith");
     ASSERT_EQ(AwaitFinishedTrace(), "");
     display->RequestClose();
-    ASSERT_TRUE(AwaitTraceThenEnd()) << "after the close request: " << Seen();
-    chance = ServerKilledItsExit();
-    if (!chance.empty()) return;
-    EXPECT_EQ(program.Outcome(), "exit 0");
-    EXPECT_EQ(program.output, "");
+    ExpectCleanEndOfClose(chance);
   });
 }
 

@@ -181,3 +181,11 @@ std::string OnDisplay::ServerKilledItsExit() {
   }
   return "";
 }
+
+void OnDisplay::ExpectCleanEndOfClose(std::string& chance) {
+  ASSERT_TRUE(AwaitTraceThenEnd()) << "after the close request: " << Seen();
+  chance = ServerKilledItsExit();
+  if (!chance.empty()) return;
+  EXPECT_EQ(program.Outcome(), "exit 0");
+  EXPECT_EQ(program.output, "");
+}

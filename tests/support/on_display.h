@@ -86,6 +86,11 @@ class OnDisplay : public ::testing::Test {
   // What happened where the program's end was its server's kill of its exit, a chance of a kind
   // that can do so only in that exact end; empty otherwise.
   std::string ServerKilledItsExit();
+  // After a close request: waits for the rest of the trace and the end (AwaitTraceThenEnd), and
+  // expects the clean end of a close, status 0 and nothing on stdout; or sets `chance` where the
+  // server killed the exit (ServerKilledItsExit). The caller returns when `chance` is set or
+  // HasFatalFailure().
+  void ExpectCleanEndOfClose(std::string& chance);
 
   const CDisplayKind* shownOn = nullptr;  // the kind of `display`
   std::unique_ptr<CDisplay> display;
