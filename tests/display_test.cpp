@@ -66,15 +66,9 @@ TEST_P(EachDisplay, IgnoresACommandLineBeyondAscii) {
 // text is on that platform, and status 1.
 TEST_P(EachDisplay, AFailingCallPrintsItsLineAndExitsWithOne) {
   TryWhileByChance([this](std::string& chance) {
-    Launch(GetParam(), {}, {"SDL_VIDEODRIVER=bogus"});
-    if (IsSkipped() || HasFatalFailure()) return;
-    // For as long as the start goes on: a browser's can take minutes on two loaded cores.
-    ASSERT_EQ(AwaitEndInStartUp(), "") << "no exit";
-    chance = ServerKilledItsExit();
-    if (!chance.empty()) return;
-    EXPECT_EQ(program.Outcome(), "exit 1");
-    EXPECT_EQ(program.output,
-              std::string("Error in CSDL::Init : bogus not available") + GetParam().newLine);
+    const std::string line =
+        std::string("Error in CSDL::Init : bogus not available") + GetParam().newLine;
+    ExpectFailingStart(GetParam(), line, chance);
   });
 }
 

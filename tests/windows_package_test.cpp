@@ -462,13 +462,8 @@ TEST_F(WineZip, UnpackedShowsTheExactPictureAndClosesWithStatusZero) {
 // pipe, and a file that a batch file redirects it to, with status 1 both ways.
 TEST_F(WineZip, UnpackedItsFailureLineReachesARedirectedOutput) {
   TryWhileByChance([this](std::string& chance) {
-    Launch(UnpackedKind(), {}, {"SDL_VIDEODRIVER=bogus"});
-    if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_EQ(AwaitEndInStartUp(), "") << "no exit";
-    chance = ServerKilledItsExit();
-    if (!chance.empty()) return;
-    EXPECT_EQ(program.Outcome(), "exit 1");
-    EXPECT_EQ(program.output, kFailureLine);
+    ExpectFailingStart(UnpackedKind(), kFailureLine, chance);
+    if (IsSkipped() || HasFatalFailure() || !chance.empty()) return;
 
     const std::string batch = "C:\\users\\Public\\ovalith-redirected.bat";
     const std::string file = "C:\\users\\Public\\ovalith.txt";

@@ -189,3 +189,15 @@ void OnDisplay::ExpectCleanEndOfClose(std::string& chance) {
   EXPECT_EQ(program.Outcome(), "exit 0");
   EXPECT_EQ(program.output, "");
 }
+
+void OnDisplay::ExpectFailingStart(const CDisplayKind& kind, const std::string& line,
+                                   std::string& chance) {
+  Launch(kind, {}, {"SDL_VIDEODRIVER=bogus"});
+  if (IsSkipped() || HasFatalFailure()) return;
+  // For as long as the start goes on: a browser's can take minutes on two loaded cores.
+  ASSERT_EQ(AwaitEndInStartUp(), "") << "no exit";
+  chance = ServerKilledItsExit();
+  if (!chance.empty()) return;
+  EXPECT_EQ(program.Outcome(), "exit 1");
+  EXPECT_EQ(program.output, line);
+}

@@ -91,6 +91,11 @@ class OnDisplay : public ::testing::Test {
   // server killed the exit (ServerKilledItsExit). The caller returns when `chance` is set or
   // HasFatalFailure().
   void ExpectCleanEndOfClose(std::string& chance);
+  // Launches the program on `kind` with a video driver that does not exist (SDL_VIDEODRIVER=bogus)
+  // and expects it to end in its start-up with status 1, having printed exactly `line`; or sets
+  // `chance` as ExpectCleanEndOfClose does. The caller returns when IsSkipped(), HasFatalFailure()
+  // or `chance` is set.
+  void ExpectFailingStart(const CDisplayKind& kind, const std::string& line, std::string& chance);
 
   const CDisplayKind* shownOn = nullptr;  // the kind of `display`
   std::unique_ptr<CDisplay> display;
