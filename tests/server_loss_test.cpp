@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -24,7 +23,6 @@ enum class Moment : uint8_t { kDuringTrace, kDuringWait };
 struct ServerLoss {
   CDisplayKind kind;
   Moment when;
-  std::vector<std::string> statuses;  // how the program may end, as CChild::Outcome reads it
 };
 
 void PrintTo(const ServerLoss& loss, std::ostream* out) { *out << loss.kind.name; }
@@ -61,7 +59,8 @@ void LostServer::Try(std::string& chance) {
     return;
   }
   const std::string status = program.Outcome();
-  EXPECT_NE(std::find(loss.statuses.begin(), loss.statuses.end(), status), loss.statuses.end())
+  const std::vector<std::string>& endings = loss.kind.endingsAfterServerLoss;
+  EXPECT_NE(std::find(endings.begin(), endings.end(), status), endings.end())
       << "ended with " << status;
   EXPECT_EQ(program.output, "");
   if (status == "exit 0") {
@@ -81,44 +80,13 @@ TEST_P(LostServer, EndsTheProgramWithoutAHang) {
   TryWhileByChance([this](std::string& chance) { Try(chance); });
 }
 
-// SDL2 2.26 reads a lost Wayland connection as a quit request. With SDL2 2.32 and with
-// sdl2-compat over SDL3, and the Mesa that comes with them (Debian 13 and unstable), the process
-// either reads it so too or dies of SIGSEGV in the first frame after, inside the libraries, run
-// by run: the program's own code has no part in it, and so no line of its own. In the sanitizer
-// build AddressSanitizer reports that SIGSEGV on stderr and exits with status 1 instead.
-std::vector<std::string> AfterLostCompositor() {
-  SDL_version version;
-  SDL_GetVersion(&version);
-  if (SDL_VERSIONNUM(version.major, version.minor, version.patch) < SDL_VERSIONNUM(2, 28, 0)) {
-    return {"exit 0"};
-  }
-#ifdef OVALITH_SANITIZE
-  return {"exit 0", "exit 1"};
-#else
-  return {"exit 0", "signal 11"};
-#endif
-}
-
-// How the program ends on each kind whose server can go away alone, for each kind the suite has;
-// a kind that can lose its server but is missing here has no ending to accept, and fails.
+// Each kind whose server can go away alone; one that names no ending after the loss has none to
+// accept, and fails.
 std::vector<ServerLoss> ServerLosses() {
-  const struct {
-    const char* kind;
-    std::vector<std::string> statuses;
-  } endings[] = {{"Xvfb", {"exit 1"}},
-                 {"Sway", AfterLostCompositor()},
-                 {"Wine", {"exit 1"}},
-                 {"Arm64", {"exit 1"}}};
   std::vector<ServerLoss> losses;
   for (const CDisplayKind& kind : DisplayKinds()) {
     if (!kind.killsServer) continue;
-    std::vector<std::string> statuses;
-    for (const auto& ending : endings) {
-      if (std::string(kind.name) == ending.kind) statuses = ending.statuses;
-    }
-    for (Moment when : {Moment::kDuringTrace, Moment::kDuringWait}) {
-      losses.push_back({kind, when, statuses});
-    }
+    for (Moment when : {Moment::kDuringTrace, Moment::kDuringWait}) losses.push_back({kind, when});
   }
   return losses;
 }

@@ -31,5 +31,6 @@ CDisplayKind Arm64Kind() {
           /*serverCanKillItsExit=*/false,
           /*pings=*/true,
           /*newLine=*/"\n",
-          /*makeBrowser=*/nullptr};
+          /*makeBrowser=*/nullptr,
+          /*endingsAfterServerLoss=*/{"exit 1"}};
 }

@@ -24,5 +24,6 @@ CDisplayKind ChromiumKind() {
           /*serverCanKillItsExit=*/false,
           /*pings=*/false,
           /*newLine=*/"\n",
-          [] { return std::unique_ptr<CBrowserDisplay>(std::make_unique<CChromiumDisplay>()); }};
+          [] { return std::unique_ptr<CBrowserDisplay>(std::make_unique<CChromiumDisplay>()); },
+          /*endingsAfterServerLoss=*/{}};
 }

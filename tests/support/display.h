@@ -82,6 +82,9 @@ struct CDisplayKind {
   const char* newLine;
   // For the page's own tests: the display made as the browser it is; null for other kinds.
   std::unique_ptr<CBrowserDisplay> (*makeBrowser)();
+  // How the program may end once KillServer() has taken its server away, as CChild::Outcome
+  // reads it; none where the kind cannot.
+  std::vector<std::string> endingsAfterServerLoss = {};
 };
 
 const std::vector<CDisplayKind>& DisplayKinds();

@@ -44,5 +44,6 @@ CDisplayKind FirefoxKind() {
           /*serverCanKillItsExit=*/false,
           /*pings=*/false,
           /*newLine=*/"\n",
-          [] { return std::unique_ptr<CBrowserDisplay>(std::make_unique<CFirefoxDisplay>()); }};
+          [] { return std::unique_ptr<CBrowserDisplay>(std::make_unique<CFirefoxDisplay>()); },
+          /*endingsAfterServerLoss=*/{}};
 }

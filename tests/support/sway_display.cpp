@@ -83,6 +83,24 @@ bool SdlKeepsWaylandOutputs() {
 }
 #endif
 
+// SDL2 2.26 reads a lost Wayland connection as a quit request. With SDL2 2.32 and with
+// sdl2-compat over SDL3, and the Mesa that comes with them (Debian 13 and unstable), the process
+// either reads it so too or dies of SIGSEGV in the first frame after, inside the libraries, run
+// by run: the program's own code has no part in it, and so no line of its own. In the sanitizer
+// build AddressSanitizer reports that SIGSEGV on stderr and exits with status 1 instead.
+std::vector<std::string> AfterLostCompositor() {
+  SDL_version version;
+  SDL_GetVersion(&version);
+  if (SDL_VERSIONNUM(version.major, version.minor, version.patch) < SDL_VERSIONNUM(2, 28, 0)) {
+    return {"exit 0"};
+  }
+#ifdef OVALITH_SANITIZE
+  return {"exit 0", "exit 1"};
+#else
+  return {"exit 0", "signal 11"};
+#endif
+}
+
 }  // namespace
 
 CSwayDisplay::~CSwayDisplay() { Stop(); }
@@ -274,5 +292,6 @@ CDisplayKind SwayKind() {
           /*serverCanKillItsExit=*/false,
           /*pings=*/false,
           /*newLine=*/"\n",
-          /*makeBrowser=*/nullptr};
+          /*makeBrowser=*/nullptr,
+          /*endingsAfterServerLoss=*/AfterLostCompositor()};
 }

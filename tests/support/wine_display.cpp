@@ -336,5 +336,6 @@ CDisplayKind WineKind() {
           /*serverCanKillItsExit=*/true,
           /*pings=*/true,
           /*newLine=*/"\r\n",
-          /*makeBrowser=*/nullptr};
+          /*makeBrowser=*/nullptr,
+          /*endingsAfterServerLoss=*/{"exit 1"}};
 }

@@ -58,5 +58,6 @@ CDisplayKind XvfbKind() {
           /*serverCanKillItsExit=*/false,
           /*pings=*/true,
           /*newLine=*/"\n",
-          /*makeBrowser=*/nullptr};
+          /*makeBrowser=*/nullptr,
+          /*endingsAfterServerLoss=*/{"exit 1"}};
 }
