@@ -36,8 +36,7 @@ git diff --quiet HEAD ||
 use_commit_time
 version=$(dpkg-parsechangelog -S Version)
 out="$PWD/build/debian/$suite-$arch"
-work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith-deb.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+work_folder ovalith-deb
 rm -rf "$out"
 mkdir -p "$out"
 

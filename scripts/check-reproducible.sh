@@ -21,8 +21,7 @@ cd "$(dirname "$0")/.."
 source scripts/lib.sh
 use_commit_time
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith-reproducible.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+work_folder ovalith-reproducible
 skipped=()
 
 # skip_or_fail_step STEP REASON: fails under CI=true; elsewhere notes STEP as skipped and returns

@@ -14,9 +14,9 @@ program=build/release/ovalith
 runs=5
 wait_seconds=5
 
-stats=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
+work_folder ovalith
 start_xvfb
-trap 'kill "$XVFB_PID" 2>/dev/null || true; rm -rf "$stats"' EXIT
+at_exit "kill $XVFB_PID 2>/dev/null || true"
 
 # "median min..max" of the numbers on standard input.
 summary() {
@@ -31,7 +31,7 @@ cpu_seconds() {
 }
 
 for run in $(seq "$runs"); do
-  /usr/bin/time -v -o "$stats/time.$run" "$program" &
+  /usr/bin/time -v -o "$work/time.$run" "$program" &
   timer=$!
   sleep 1
   pkill -TERM -P "$timer" -x ovalith
@@ -48,10 +48,10 @@ for run in $(seq "$runs"); do
   after=$(cpu_seconds "$pid")
   kill -TERM "$pid"
   wait "$pid"
-  echo "$before $after" | awk -v s="$wait_seconds" '{ print ($2 - $1) / s }' >>"$stats/waiting"
+  echo "$before $after" | awk -v s="$wait_seconds" '{ print ($2 - $1) / s }' >>"$work/waiting"
 done
 
-field() { grep -h "$1" "$stats"/time.* | awk -F': ' '{ print $2 }'; }
+field() { grep -h "$1" "$work"/time.* | awk -F': ' '{ print $2 }'; }
 wall() { field 'Elapsed (wall clock)' | awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }'; }
 cpu() { paste <(field 'User time') <(field 'System time') | awk '{ print $1 + $2 }'; }
 
@@ -60,4 +60,4 @@ echo "  wall time until exit, s:   $(wall | summary)"
 echo "  CPU time (user + sys), s:  $(cpu | summary)"
 echo "  peak resident memory, KiB: $(field 'Maximum resident set size' | summary)"
 echo "Wait loop, $runs runs of $wait_seconds s:"
-echo "  CPU s per s of waiting:    $(summary <"$stats/waiting")"
+echo "  CPU s per s of waiting:    $(summary <"$work/waiting")"

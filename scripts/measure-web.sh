@@ -18,9 +18,9 @@ install_browser_driver
 scripts/build-web.sh
 build_release build/release
 runs=${RUNS:-5}
-work=$(mktemp -d)
+work_folder ovalith
 start_xvfb
-trap 'kill "$XVFB_PID" 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit "kill $XVFB_PID 2>/dev/null || true"
 
 echo "== sizes of build/web (bytes, raw and gzip -9)"
 for file in build/web/*; do

@@ -30,12 +30,12 @@ rss_slack_kib=256
 # or under CI a failure.
 command -v Xvfb >/dev/null || skip_or_fail "Xvfb is not installed"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
+work_folder ovalith
 presents=$work/presents
 start_xvfb || { echo "FAIL: Xvfb did not start"; exit 1; }
 LD_PRELOAD=$interposer OVALITH_PRESENTS=$presents "$program" &
 pid=$!
-trap 'kill "$pid" "$XVFB_PID" 2>/dev/null || true; rm -rf "$work"' EXIT
+at_exit "kill $pid $XVFB_PID 2>/dev/null || true"
 
 # The interposer rewrites the file with the count at every present.
 presents_so_far() {

@@ -19,12 +19,13 @@ source debian/tests/openbox.sh
 run_arm() {
   local signal=$1 cpu
   busy='' program='' OPENBOX_PID=''
-  work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
+  work_folder ovalith
   # Killed outright and waited for: the program, told to end during its trace, would draw the
   # rest of it first, and outlive the test.
-  trap 'kill -KILL $busy $program $OPENBOX_PID 2>/dev/null; wait; rm -rf "$work"' EXIT
+  at_exit "kill -KILL \$busy \$program \$OPENBOX_PID 2>/dev/null; wait"
   cpu=$(grep -oE '[0-9]+' <<<"$(grep Cpus_allowed_list /proc/self/status)" | head -n 1)
   taskset -c "$cpu" sh -c 'while :; do :; done' &
+  # shellcheck disable=SC2034 # ended by the command above, when the test exits
   busy=$!
   case $signal in
     after-wmctrl)

@@ -23,21 +23,20 @@ require_tools() {
 }
 
 # on_own_display COMMAND...: runs COMMAND on a 24-bit Xvfb of its own, which goes with it.
-# xvfb-run keeps its files in a folder of this shell's, removed on the shell's exit: xvfb-run
-# ended by a signal (Ctrl-C, a timeout) leaves its own behind. It also returns as soon as it has
-# told its server to end, which is then waited for here: the test's children end with it.
+# xvfb-run keeps its files in a folder of this shell's, removed at the end or on the shell's
+# exit: xvfb-run ended by a signal (Ctrl-C, a timeout) leaves its own behind. It also returns as
+# soon as it has told its server to end, which is then waited for here: the test's children end
+# with it.
 on_own_display() {
-  local status=0 server
-  own_display_files=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
-  trap 'rm -rf "$own_display_files"' EXIT
-  TMPDIR=$own_display_files xvfb-run -a -f "$own_display_files/auth" \
+  local status=0 server work
+  work_folder ovalith
+  TMPDIR=$work xvfb-run -a -f "$work/auth" \
     -s '-screen 0 1024x768x24 -nolisten tcp -noreset' "$@" || status=$?
-  server=$(pgrep -f -- "-auth $own_display_files/auth" || true)
+  server=$(pgrep -f -- "-auth $work/auth" || true)
   if [ -n "$server" ] && ! await 30 "cpu_time $server" ended "$server"; then
     echo "FAIL: the display's server $server did not end"
     status=1
   fi
-  rm -rf "$own_display_files"
-  trap - EXIT
+  rm -rf "$work"
   return "$status"
 }

@@ -17,8 +17,7 @@ absent=$(missing_packages "${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}")
 # installs nothing.
 [ -z "$absent" ] || skip_or_fail "missing packages: ${absent//$'\n'/ }" \
   "the run command needs packages that are missing: ${absent//$'\n'/ }"
-work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+work_folder ovalith
 output=$(env -u DISPLAY -u WAYLAND_DISPLAY OVALITH_BUILD_DIR="$work/build" \
   CMAKE_BUILD_PARALLEL_LEVEL="$1" bash scripts/run.sh 2>&1)
 status=$?

@@ -32,10 +32,10 @@ grab_case() {
 }
 
 if [ "${1:-}" = on-display ]; then
-  work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
+  work_folder ovalith
   window=''
   grabber=''
-  trap 'kill $window $grabber 2>/dev/null || true; rm -rf "$work"' EXIT
+  at_exit "kill \$window \$grabber 2>/dev/null || true"
   xev -name ovalith-grab >/dev/null 2>&1 &
   window=$!
   await 30 "cpu_time $window" xwininfo -name ovalith-grab >/dev/null 2>&1 ||

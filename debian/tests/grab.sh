@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Sourced: finding the window titled Ovalith on DISPLAY, grabbing it, and waiting for the finished
-# picture. Needs await.sh.
+# picture. Needs await.sh and work.sh.
 
 # Prints the id of the window titled Ovalith, or fails where there is none.
 window_id() {
@@ -23,7 +23,7 @@ grab_window() (
 # again at every try: SDL2 may replace the first window it shows with another.
 await_finished_picture() {
   local pid=$1 work status=0
-  work=$(mktemp -d "${TMPDIR:-/tmp}/ovalith.XXXXXX")
+  work_folder ovalith
   convert docs/ovalith.png -depth 8 "rgb:$work/finished.rgb"
   await 30 "shown_so_far $work $pid" shows_finished_picture "$work" || status=$?
   [ "$status" -ne 0 ] || cat "$work/window"

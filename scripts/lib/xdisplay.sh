@@ -22,6 +22,7 @@ start_xvfb() {
 # The program's window found, grabbed and awaited as the package's window test does it, from
 # the files beside that test, which the installed package's test needs without scripts/.
 source debian/tests/await.sh
+source debian/tests/work.sh
 source debian/tests/grab.sh
 
 # Runs the program on an Xvfb of its own and records its window as PPM frames in DIR, one every
