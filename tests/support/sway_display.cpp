@@ -143,23 +143,23 @@ bool CSwayDisplay::Start() {
   if (!sway.Start({FindExecutable("sway"), "-c", config}, env)) return false;
 
   // Sway makes its Wayland socket, then its IPC socket, and answers on the latter only once its
-  // output is up.
+  // output is up. It is waited for for as long as it uses processor time: its start has no set
+  // length on two loaded cores.
   bool up = false;
-  PollUntilOrNoProgressFor(
-      milliseconds(30000),
-      [&] {
-        for (const fs::directory_entry& entry : fs::directory_iterator(directory, failed)) {
-          const std::string name = entry.path().filename().string();
-          if (!entry.is_socket()) continue;
-          if (name.rfind("sway-ipc.", 0) == 0) ipcSocket = entry.path().string();
-          if (name.rfind("wayland-", 0) == 0) waylandSocket = name;
-        }
-        json outputs;
-        up = !ipcSocket.empty() && !waylandSocket.empty() && Ask({"-t", "get_outputs"}, outputs) &&
-             outputs.is_array() && !outputs.empty() && Member(outputs[0], "active") == true;
-        return up || !sway.Running();
-      },
-      nullptr, milliseconds(20));
+  const auto upOrGone = [&] {
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory, failed)) {
+      const std::string name = entry.path().filename().string();
+      if (!entry.is_socket()) continue;
+      if (name.rfind("sway-ipc.", 0) == 0) ipcSocket = entry.path().string();
+      if (name.rfind("wayland-", 0) == 0) waylandSocket = name;
+    }
+    json outputs;
+    up = !ipcSocket.empty() && !waylandSocket.empty() && Ask({"-t", "get_outputs"}, outputs) &&
+         outputs.is_array() && !outputs.empty() && Member(outputs[0], "active") == true;
+    return up || !sway.Running();
+  };
+  const auto starting = [this] { return sway.ProcessorTicks(); };
+  PollUntilOrNoProgressFor(kStillCeiling, upOrGone, starting, milliseconds(20));
   if (!up) return false;
   const std::vector<uint32_t> corner = Capture(0, 0, 1, 1);
   if (corner.empty()) return false;
