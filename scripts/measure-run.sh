@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times the real program on an Xvfb of its own: five runs closed about a second after start
+# Times the real program on an Xvfb of its own: five runs closed as soon as their window is up
 # (they end once the trace is done), then five runs left in the wait loop for five seconds, and
 # prints the median and range (min..max) of each figure.
 set -euo pipefail
@@ -33,8 +33,10 @@ cpu_seconds() {
 for run in $(seq "$runs"); do
   /usr/bin/time -v -o "$work/time.$run" "$program" &
   timer=$!
-  sleep 1
+  await 30 "cpu_time $timer" window_id >/dev/null ||
+    { echo "the program showed no window" >&2; exit 1; }
   pkill -TERM -P "$timer" -x ovalith
+  await_end "$timer" || exit 1
   wait "$timer"
 done
 
@@ -47,6 +49,7 @@ for run in $(seq "$runs"); do
   sleep "$wait_seconds"
   after=$(cpu_seconds "$pid")
   kill -TERM "$pid"
+  await_end "$pid" || exit 1
   wait "$pid"
   echo "$before $after" | awk -v s="$wait_seconds" '{ print ($2 - $1) / s }' >>"$work/waiting"
 done
@@ -55,7 +58,7 @@ field() { grep -h "$1" "$work"/time.* | awk -F': ' '{ print $2 }'; }
 wall() { field 'Elapsed (wall clock)' | awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }'; }
 cpu() { paste <(field 'User time') <(field 'System time') | awk '{ print $1 + $2 }'; }
 
-echo "Runs closed about 1 s after start, median (range) of $runs:"
+echo "Runs closed once their window was up, median (range) of $runs:"
 echo "  wall time until exit, s:   $(wall | summary)"
 echo "  CPU time (user + sys), s:  $(cpu | summary)"
 echo "  peak resident memory, KiB: $(field 'Maximum resident set size' | summary)"

@@ -27,24 +27,28 @@ for file in build/web/*; do
   printf '%-24s %8d %8d\n' "$file" "$(stat -c %s "$file")" "$(gzip -9c "$file" | wc -c)"
 done
 
+# How many of the program's pauses perf has stamped so far.
+pauses_stamped() {
+  local count
+  count=$(grep -c clock_nanosleep "$work/trace" 2>/dev/null || true)
+  echo "${count:-0}"
+}
+# stamped_or_ended COUNT TRACER: whether perf has stamped COUNT pauses, or has ended.
+stamped_or_ended() {
+  [ "$(pauses_stamped)" -ge "$1" ] || ended "$2"
+}
 # await_pauses TRACER COUNT: waits until perf (process TRACER) has stamped COUNT pauses of the
 # program, for as long as it runs and each minute brings more; else it ends both and stops.
 await_pauses() {
-  local tracer=$1 count=$2 seen=0 now moved=$SECONDS
-  while [ "$seen" -lt "$count" ]; do
-    now=$(grep -c clock_nanosleep "$work/trace" 2>/dev/null || true)
-    if [ "${now:-0}" -gt "$seen" ]; then
-      seen=$now
-      moved=$SECONDS
-    elif ! kill -0 "$tracer" 2>/dev/null || ((SECONDS - moved >= 60)); then
-      echo "perf stamped $seen of the program's $count pauses, then no more for a minute or" \
-        "ended: $(tail -n 3 "$work/trace" 2>/dev/null)" >&2
-      pkill -TERM -P "$tracer" -x ovalith || true
-      kill "$tracer" 2>/dev/null || true
-      exit 1
-    fi
-    sleep 0.2
-  done
+  local tracer=$1 count=$2
+  if ! await 60 pauses_stamped stamped_or_ended "$count" "$tracer" ||
+    [ "$(pauses_stamped)" -lt "$count" ]; then
+    echo "perf stamped $(pauses_stamped) of the program's $count pauses, then no more for a" \
+      "minute or ended: $(tail -n 3 "$work/trace" 2>/dev/null)" >&2
+    pkill -TERM -P "$tracer" -x ovalith || true
+    kill "$tracer" 2>/dev/null || true
+    exit 1
+  fi
 }
 
 echo "== native, $runs runs" >&2
@@ -54,6 +58,7 @@ for run in $(seq "$runs"); do
   tracer=$!
   await_pauses "$tracer" 361
   pkill -TERM -P "$tracer" -x ovalith
+  await_end "$tracer" || exit 1
   wait "$tracer"
   # "22.751 (20.125 ms): ovalith/3266 clock_nanosleep(...)": the program's own thread, whose
   # id is the lowest, sleeps once a frame; the first 360 sleeps are the trace's.

@@ -34,7 +34,7 @@ grab_window "$window" "$picture"
 echo "The finished window is saved as $picture"
 
 "$build/release/ovalith_wm_close" "$window"
-if ! await 30 "cpu_time $program" ended "$program"; then
+if ! await_end "$program"; then
   echo "Ovalith did not end after the close request." >&2
   exit 1
 fi

@@ -43,16 +43,19 @@ presents_so_far() {
   count=$(tr -dc 0-9 2>/dev/null <"$presents" || true)
   echo "${count:-0}"
 }
-# Past the trace's 360 frames, into the wait loop. The trace takes about 7.5 s; the ceiling
-# leaves room for a machine many times slower.
-started=$SECONDS
-until [ "$(presents_so_far)" -gt 360 ]; do
-  if ! kill -0 "$pid" 2>/dev/null || [ $((SECONDS - started)) -ge 300 ]; then
-    echo "FAIL: the program never got past the trace ($(presents_so_far) presents)"
-    exit 1
-  fi
-  sleep 0.1
-done
+# Past the trace's 360 frames, into the wait loop, or ended. The wait lasts as long as the
+# program presents frames or uses processor time: a slow machine only takes longer.
+past_trace_or_ended() {
+  [ "$(presents_so_far)" -gt 360 ] || ended "$pid"
+}
+trace_progress() {
+  presents_so_far
+  cpu_time "$pid"
+}
+if ! await 30 trace_progress past_trace_or_ended || ended "$pid"; then
+  echo "FAIL: the program never got past the trace ($(presents_so_far) presents)"
+  exit 1
+fi
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 fds() { find "/proc/$pid/fd" -mindepth 1 -maxdepth 1 | wc -l; }
 
@@ -73,7 +76,11 @@ done
 
 kill -TERM "$pid"
 status=0
-wait "$pid" || status=$?
+if await_end "$pid"; then
+  wait "$pid" || status=$?
+else
+  status=1
+fi
 echo "exit status $status; rss ${first_rss} -> ${last_rss} KiB (first quarter's peak ${peak_early});" \
   "fds ${first_fds} -> ${last_fds}"
 if [ "$status" -ne 0 ] || [ "$last_fds" -ne "$first_fds" ] ||

@@ -33,7 +33,7 @@ on_own_display() {
   TMPDIR=$work xvfb-run -a -f "$work/auth" \
     -s '-screen 0 1024x768x24 -nolisten tcp -noreset' "$@" || status=$?
   server=$(pgrep -f -- "-auth $work/auth" || true)
-  if [ -n "$server" ] && ! await 30 "cpu_time $server" ended "$server"; then
+  if [ -n "$server" ] && ! await_end "$server"; then
     echo "FAIL: the display's server $server did not end"
     status=1
   fi

@@ -39,3 +39,12 @@ await() {
     sleep 0.1
   done
 }
+
+# await_end PID: true once process PID has ended; false, saying so, once it and the processes it
+# started have used no processor time for 30 s. A child's status is then wait's to take: a bare
+# wait hangs on a process that never ends.
+await_end() {
+  await 30 "cpu_time $1" ended "$1" && return
+  echo "process $1 ($(ps -o args= -p "$1" | cut -c 1-60)) still runs, idle for 30 s" >&2
+  return 1
+}

@@ -3,20 +3,27 @@
 
 # Starts an Xvfb (24-bit) on a display number that it picks among the free ones, exports
 # DISPLAY for it and leaves its process id in XVFB_PID. Without -noreset the server resets when
-# its last client leaves, and a program started in that moment finds no display.
+# its last client leaves, and a program started in that moment finds no display. An Xvfb that
+# cannot start writes nothing, and the descriptor never ends: the wait follows its processor
+# time and its end.
 start_xvfb() {
-  local displayfd number
+  local displayfd number=''
   exec {displayfd}<> <(:)
   Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   XVFB_PID=$!
-  # An Xvfb that cannot start writes nothing, and the descriptor never ends.
-  if ! read -r -t 60 -u "$displayfd" number; then
-    exec {displayfd}<&-
+  await 30 "cpu_time $XVFB_PID" display_number_or_end "$displayfd" || true
+  exec {displayfd}<&-
+  if [ -z "$number" ]; then
     echo "Xvfb did not start" >&2
     return 1
   fi
-  exec {displayfd}<&-
   export DISPLAY=":$number"
+}
+
+# display_number_or_end FD: for start_xvfb, reads the display number that Xvfb writes to FD into
+# its `number`, or is true once Xvfb has ended.
+display_number_or_end() {
+  read -r -t 0.1 -u "$1" number || ended "$XVFB_PID"
 }
 
 # The program's window found, grabbed and awaited as the package's window test does it, from
@@ -41,6 +48,7 @@ record_trace() (
   trap 'kill "$program" "$XVFB_PID" 2>/dev/null || true' EXIT
   build/tools/tests/ovalith_record_trace "$frames" "$interval"
   kill -TERM "$program"
+  await_end "$program" || exit 1
   wait "$program"
   kill "$XVFB_PID"
   trap - EXIT
