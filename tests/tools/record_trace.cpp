@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/trace.h"
@@ -93,13 +94,11 @@ int main(int argc, char* argv[]) {
   if (display == nullptr) return Fail("cannot open DISPLAY");
 
   const std::vector<uint32_t> finished = TracePicture();
-  // Ceilings far above the 7.5 s the trace takes, so that a slow machine only takes longer.
-  const auto giveUp = Clock::now() + milliseconds(60000);
   Window window = 0;
   std::vector<uint32_t> shown;
   // The window is looked up at every try until it shows some of the trace: SDL may replace the
   // first window it shows with another, and only the one drawn in lasts.
-  const bool found = PollUntilOrNoProgressFor(milliseconds(60000), [&] {
+  const bool found = PollUntilOrNoProgressFor(kStillCeiling, [&] {
     window = FindViewableOvalith(display);
     if (window == 0) return false;
     shown = GrabWindow(display, window, kScreenWidth, kScreenHeight);
@@ -109,6 +108,9 @@ int main(int argc, char* argv[]) {
 
   int frames = 0;
   auto next = Clock::now();
+  // A slow machine only takes longer: the recording gives up only once the window has shown
+  // nothing new for the suite's ceiling.
+  auto changedAt = Clock::now();
   for (;;) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%04d.ppm", frames);
@@ -117,8 +119,13 @@ int main(int argc, char* argv[]) {
     if (shown == finished) break;
     next += interval;
     std::this_thread::sleep_until(next);
-    if (Clock::now() > giveUp) return Fail("the window never showed the finished picture");
+    std::vector<uint32_t> before = std::move(shown);
     shown = GrabWindow(display, window, kScreenWidth, kScreenHeight);
+    if (shown != before) {
+      changedAt = Clock::now();
+    } else if (Clock::now() - changedAt > kStillCeiling) {
+      return Fail("the window stopped short of the finished picture");
+    }
     if (!IsPartOf(shown, finished)) return Fail("the window showed pixels outside the trace");
   }
   XCloseDisplay(display);
