@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/child.h"
+#include "support/each_kind.h"
 #include "support/on_display.h"
 #include "support/picture.h"
 #include "support/trace.h"
@@ -136,10 +137,6 @@ TEST_P(CloseRequest, EndsTheProgramWithStatusZeroOnlyAfterTheTrace) {
   TryWhileByChance([this](std::string& chance) { Try(chance); });
 }
 
-std::string KindName(const ::testing::TestParamInfo<CDisplayKind>& param) {
-  return param.param.name;
-}
-
 const char* Name(Close how) {
   const char* names[] = {"WindowSystemClose", "Sigterm", "Sigint"};
   return names[static_cast<int>(how)];
@@ -152,25 +149,22 @@ void PrintTo(Close how, std::ostream* out) { *out << Name(how); }
 void PrintTo(Moment when, std::ostream* out) { *out << Name(when); }
 
 std::string CaseName(const ::testing::TestParamInfo<CloseCase>& param) {
-  return std::string(std::get<CDisplayKind>(param.param).name) +
-         Name(std::get<Close>(param.param)) + Name(std::get<Moment>(param.param));
+  return std::string(Name(std::get<Close>(param.param))) + Name(std::get<Moment>(param.param));
 }
 
 // POSIX signals only where the program receives them as a native program does.
-std::vector<CloseCase> CloseCases() {
+std::vector<CloseCase> CloseCases(const CDisplayKind& kind) {
   std::vector<CloseCase> cases;
-  for (const CDisplayKind& kind : DisplayKinds()) {
-    for (Close how : {Close::kWindowSystem, Close::kTerminate, Close::kInterrupt}) {
-      if (how != Close::kWindowSystem && !kind.receivesPosixSignals) continue;
-      for (Moment when : {Moment::kDuringTrace, Moment::kDuringWait}) {
-        cases.emplace_back(kind, how, when);
-      }
+  for (Close how : {Close::kWindowSystem, Close::kTerminate, Close::kInterrupt}) {
+    if (how != Close::kWindowSystem && !kind.receivesPosixSignals) continue;
+    for (Moment when : {Moment::kDuringTrace, Moment::kDuringWait}) {
+      cases.emplace_back(kind, how, when);
     }
   }
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, EachDisplay, ::testing::ValuesIn(DisplayKinds()), KindName);
-INSTANTIATE_TEST_SUITE_P(Each, CloseRequest, ::testing::ValuesIn(CloseCases()), CaseName);
+OVALITH_INSTANTIATE_FOR_EACH_KIND(EachDisplay, TheKind, KindName);
+OVALITH_INSTANTIATE_FOR_EACH_KIND(CloseRequest, CloseCases, CaseName);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/display.h"
+#include "support/each_kind.h"
 #include "support/on_display.h"
 #include "support/trace.h"
 
@@ -84,17 +85,12 @@ TEST_P(Liveness, APingIsAnsweredWithinTwoFramesDuringTheTraceAndAfterIt) {
   });
 }
 
-std::vector<CDisplayKind> PingingKinds() {
-  std::vector<CDisplayKind> kinds;
-  for (const CDisplayKind& kind : DisplayKinds()) {
-    if (kind.pings) kinds.push_back(kind);
-  }
-  return kinds;
+// Only where the kind's window system can ask.
+std::vector<CDisplayKind> IfItPings(const CDisplayKind& kind) {
+  if (!kind.pings) return {};
+  return {kind};
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, Liveness, ::testing::ValuesIn(PingingKinds()),
-                         [](const ::testing::TestParamInfo<CDisplayKind>& param) {
-                           return std::string(param.param.name);
-                         });
+OVALITH_INSTANTIATE_FOR_EACH_KIND(Liveness, IfItPings, KindName);
 
 }  // namespace

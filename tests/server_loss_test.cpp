@@ -10,6 +10,7 @@
 
 #include "support/child.h"
 #include "support/display.h"
+#include "support/each_kind.h"
 #include "support/on_display.h"
 #include "support/program_watch.h"
 #include "support/trace.h"
@@ -80,23 +81,18 @@ TEST_P(LostServer, EndsTheProgramWithoutAHang) {
   TryWhileByChance([this](std::string& chance) { Try(chance); });
 }
 
-// Each kind whose server can go away alone; one that names no ending after the loss has none to
+// Where the kind's server can go away alone; one that names no ending after the loss has none to
 // accept, and fails.
-std::vector<ServerLoss> ServerLosses() {
-  std::vector<ServerLoss> losses;
-  for (const CDisplayKind& kind : DisplayKinds()) {
-    if (!kind.killsServer) continue;
-    for (Moment when : {Moment::kDuringTrace, Moment::kDuringWait}) losses.push_back({kind, when});
-  }
-  return losses;
+std::vector<ServerLoss> ServerLosses(const CDisplayKind& kind) {
+  if (!kind.killsServer) return {};
+  return {{kind, Moment::kDuringTrace}, {kind, Moment::kDuringWait}};
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, LostServer, ::testing::ValuesIn(ServerLosses()),
-                         [](const ::testing::TestParamInfo<ServerLoss>& param) {
-                           return std::string(param.param.kind.name) +
-                                  (param.param.when == Moment::kDuringTrace ? "DuringTrace"
-                                                                            : "DuringWait");
-                         });
+std::string MomentName(const ::testing::TestParamInfo<ServerLoss>& param) {
+  return param.param.when == Moment::kDuringTrace ? "DuringTrace" : "DuringWait";
+}
+
+OVALITH_INSTANTIATE_FOR_EACH_KIND(LostServer, ServerLosses, MomentName);
 
 // A process that hangs in its exit handlers is seen inside Xlib's exit only when Xlib's I/O
 // error handler called that exit: each child opens the test's Xvfb, registers an exit handler

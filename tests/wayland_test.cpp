@@ -24,7 +24,7 @@ std::vector<std::string> StartingEnvironmentOf(pid_t pid) {
 // With WAYLAND_DISPLAY the only variable that names a display or driver, SDL2 picks Wayland by
 // itself: the window is a native xdg_shell view of sway's, not an X11 one through Xwayland, and
 // not absent as it would be with an offscreen or dummy driver.
-TEST(OnSway, WithOnlyWaylandDisplaySetTheProgramOpensANativeWaylandWindow) {
+TEST(SwayWindow, WithOnlyWaylandDisplaySetTheProgramOpensANativeWaylandWindow) {
   CSwayDisplay display;
   CChild program;
   StartAndLaunch(SwayKind(), display, program, {}, {});

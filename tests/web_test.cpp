@@ -11,6 +11,7 @@
 #include "support/browser_display.h"
 #include "support/child.h"
 #include "support/display.h"
+#include "support/each_kind.h"
 #include "support/on_display.h"
 #include "support/picture.h"
 #include "support/program_watch.h"
@@ -134,19 +135,13 @@ TEST_P(Page, ShowsEachPixelAsASharpSquareAtTwoDevicePixelsPerCssPixel) {
   EXPECT_EQ(AwaitFinishedTrace(halved), "");
 }
 
-std::vector<CDisplayKind> BrowserKinds() {
-  std::vector<CDisplayKind> kinds;
-  for (const CDisplayKind& kind : DisplayKinds()) {
-    if (kind.makeBrowser != nullptr) kinds.push_back(kind);
-  }
-  return kinds;
+// Only the browsers.
+std::vector<CDisplayKind> IfABrowser(const CDisplayKind& kind) {
+  if (kind.makeBrowser == nullptr) return {};
+  return {kind};
 }
 
-std::string KindName(const ::testing::TestParamInfo<CDisplayKind>& param) {
-  return param.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(EachBrowser, Page, ::testing::ValuesIn(BrowserKinds()), KindName);
+OVALITH_INSTANTIATE_FOR_EACH_KIND(Page, IfABrowser, KindName);
 // Where no web build was given there is no browser kind, and nothing to run.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Page);
 

@@ -27,7 +27,7 @@ constexpr milliseconds kLookStep(1000);
 // Motion events queue up during the trace and are read at one a frame after it, so a close
 // request sent behind a flood of them waits for every one to be read first: the program, paused
 // in its trace while they are sent, presents a frame for each before it ends.
-TEST(RealWindow, DrainsAMouseFloodAtOneEventAFrameThenCloses) {
+TEST(XvfbRealWindow, DrainsAMouseFloodAtOneEventAFrameThenCloses) {
   constexpr int kMoves = 300;
   RequireKind(XvfbKind());
   if (IsSkipped() || HasFatalFailure()) return;
@@ -60,7 +60,7 @@ TEST(RealWindow, DrainsAMouseFloodAtOneEventAFrameThenCloses) {
 // The screen and the event reader in this process, on a real X server: after a flood of pointer
 // moves and a close request, reading one event at a time ends on the quit request with the
 // position of the last move.
-TEST(EventsFromX, LastMotionReadIsTheLastMove) {
+TEST(XvfbEvents, LastMotionReadIsTheLastMove) {
   RequireKind(XvfbKind());
   if (IsSkipped() || HasFatalFailure()) return;
   CXServer server;
