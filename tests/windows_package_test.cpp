@@ -90,13 +90,6 @@ bool EachLineEndsInCrlf(const std::string& text) {
   return true;
 }
 
-// Runs a tool of this machine to its end in `tool`, its messages silenced; true if it exited
-// with status 0.
-bool RunTool(CChild& tool, const std::vector<std::string>& argv) {
-  tool.stderrSilenced = true;
-  return RunToEnd(tool, argv, CleanEnvironment({}));
-}
-
 // What the probe prints of `command` and `file` (a Unix path): its lines, without their CRLF.
 std::vector<std::string> Probe(CWineDisplay& wine, const std::string& command,
                                const std::string& file, std::string& outcome) {
@@ -128,7 +121,8 @@ bool Unpack(CWineDisplay& wine) {
   std::error_code error;
   fs::create_directories(into, error);
   CChild unzip;
-  if (!RunTool(unzip, {FindExecutable("unzip"), "-q", ZipPath(), "-d", into.string()})) {
+  if (!RunQuietly(unzip, {FindExecutable("unzip"), "-q", ZipPath(), "-d", into.string()},
+                  CleanEnvironment({}))) {
     std::cerr << "unzip " << ZipPath() << ": " << unzip.Outcome() << "\n";
     return false;
   }
@@ -309,10 +303,12 @@ std::vector<uint32_t> WindowIcon(Display* display, Window window, int size) {
 std::vector<uint32_t> DesktopIcon(int size) {
   const std::string side = std::to_string(size);
   CChild convert;
-  RunTool(convert, {FindExecutable("convert"),
-                    std::string(OVALITH_SOURCE_DIR) + "/data/icons/hicolor/" + side + "x" + side +
-                        "/apps/ovalith.png",
-                    "-depth", "8", "ppm:-"});
+  RunQuietly(convert,
+             {FindExecutable("convert"),
+              std::string(OVALITH_SOURCE_DIR) + "/data/icons/hicolor/" + side + "x" + side +
+                  "/apps/ovalith.png",
+              "-depth", "8", "ppm:-"},
+             CleanEnvironment({}));
   std::istringstream in(convert.output);
   CPicture picture;
   if (!ReadPpm(in, picture)) return {};
@@ -428,12 +424,15 @@ TEST_F(WineZip, HoldsTheTestedProgramAndItsTextsAtItsTopLevel) {
   const std::string unavailable = UnpackedUnavailable();
   if (!unavailable.empty()) OVALITH_UNAVAILABLE(unavailable);
   CChild list;
-  ASSERT_TRUE(RunTool(list, {FindExecutable("unzip"), "-Z1", ZipPath()})) << list.Outcome();
+  ASSERT_TRUE(RunQuietly(list, {FindExecutable("unzip"), "-Z1", ZipPath()}, CleanEnvironment({})))
+      << list.Outcome();
   EXPECT_EQ(list.output, "ovalith.exe\nLICENSE.txt\nREADME.txt\n");
   std::map<std::string, std::string> held;
   for (const std::string& file : kFiles) {
     CChild unzip;
-    ASSERT_TRUE(RunTool(unzip, {FindExecutable("unzip"), "-p", ZipPath(), file})) << file;
+    ASSERT_TRUE(
+        RunQuietly(unzip, {FindExecutable("unzip"), "-p", ZipPath(), file}, CleanEnvironment({})))
+        << file;
     held[file] = unzip.output;
   }
   EXPECT_TRUE(held["ovalith.exe"] == TestedProgram())

@@ -39,15 +39,6 @@ bool HandOver(const std::string& path) {
   return !AsRoot() || chown(path.c_str(), kNobody, kNobody) == 0;
 }
 
-// Runs a tool to its end and keeps its stdout; false if it failed or hung.
-bool Run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-         std::string& output) {
-  CChild tool;
-  const bool ran = RunToEnd(tool, argv, env);
-  output = std::move(tool.output);
-  return ran;
-}
-
 // The member `key` of `object`; null where there is none.
 const json& Member(const json& object, const char* key) {
   static const json none;
@@ -206,9 +197,9 @@ bool CSwayDisplay::Launch(CChild& program, const std::vector<std::string>& argum
 bool CSwayDisplay::Ask(const std::vector<std::string>& message, json& answer) {
   std::vector<std::string> argv = {FindExecutable("swaymsg"), "-s", ipcSocket, "-r"};
   argv.insert(argv.end(), message.begin(), message.end());
-  std::string output;
-  if (!Run(argv, {}, output)) return false;
-  answer = json::parse(output, nullptr, false);
+  CChild swaymsg;
+  if (!RunQuietly(swaymsg, argv, {})) return false;
+  answer = json::parse(swaymsg.output, nullptr, false);
   return !answer.is_discarded();
 }
 
@@ -259,12 +250,12 @@ std::vector<uint32_t> CSwayDisplay::Capture(int x, int y, int width, int height)
   if (width <= 0 || height <= 0) return {};
   const std::string geometry = std::to_string(x) + "," + std::to_string(y) + " " +
                                std::to_string(width) + "x" + std::to_string(height);
-  std::string ppm;
-  if (!Run({FindExecutable("grim"), "-t", "ppm", "-g", geometry, "-"},
-           {"XDG_RUNTIME_DIR=" + directory, "WAYLAND_DISPLAY=" + waylandSocket}, ppm)) {
+  CChild grim;
+  if (!RunQuietly(grim, {FindExecutable("grim"), "-t", "ppm", "-g", geometry, "-"},
+                  {"XDG_RUNTIME_DIR=" + directory, "WAYLAND_DISPLAY=" + waylandSocket})) {
     return {};
   }
-  std::istringstream in(ppm);
+  std::istringstream in(grim.output);
   CPicture picture;
   if (!ReadPpm(in, picture) || picture.width != width || picture.height != height) return {};
   return picture.pixels;

@@ -11,3 +11,9 @@ bool RunToEnd(CChild& tool, const std::vector<std::string>& argv,
   PollUntilOrNoProgressFor(kStillCeiling, ended, moves, step);
   return tool.Outcome() == "exit 0";
 }
+
+bool RunQuietly(CChild& tool, const std::vector<std::string>& argv,
+                const std::vector<std::string>& env) {
+  tool.stderrSilenced = true;
+  return RunToEnd(tool, argv, env);
+}

@@ -54,14 +54,6 @@ std::vector<std::string> WineEnvironment(const std::string& display, const fs::p
                         "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"});
 }
 
-// Runs a Wine tool to its end with its messages silenced (RunToEnd); true if it exited with
-// status 0.
-bool RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  CChild tool;
-  tool.stderrSilenced = true;
-  return RunToEnd(tool, argv, env);
-}
-
 // The files and folders under `folder`. Wineboot's helpers run in processes of their own, no
 // children of its, whose processor time no wait sees; what they add to the prefix shows them.
 long long EntriesUnder(const fs::path& folder) {
@@ -100,8 +92,10 @@ void RemoveServerFolder(const fs::path& prefix) {
 // /tmp then goes. `dir` holds the prefix.
 void EndPrefix(const std::string& display, const fs::path& prefix, const fs::path& dir) {
   const std::vector<std::string> env = WineEnvironment(display, prefix, dir);
-  RunTool({kWineServer, "-k"}, env);
-  RunTool({kWineServer, "-w"}, env);
+  CChild killing;
+  RunQuietly(killing, {kWineServer, "-k"}, env);
+  CChild waiting;
+  RunQuietly(waiting, {kWineServer, "-w"}, env);
   RemoveServerFolder(prefix);
 }
 
@@ -204,8 +198,9 @@ bool BootWinePrefix() {
   CChild boot;
   boot.stderrSilenced = true;
   const auto made = [&] { return EntriesUnder(booting); };
+  CChild waiting;
   const bool booted = RunToEnd(boot, {kWine, "wineboot", "-u"}, env, made, kBootStep) &&
-                      RunTool({kWineServer, "-w"}, env);
+                      RunQuietly(waiting, {kWineServer, "-w"}, env);
   RemoveServerFolder(booting);
   if (booted) fs::rename(booting, kPreparedPrefix, error);
   return booted && !error;
@@ -309,12 +304,14 @@ bool CWineDisplay::Run(CChild& tool, const std::vector<std::string>& arguments,
                        const std::vector<std::string>& extra) {
   std::vector<std::string> argv = {kWine};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  tool.stderrSilenced = true;
-  RunToEnd(tool, argv, Environment(extra));
+  RunQuietly(tool, argv, Environment(extra));
   return tool.pid > 0 && !tool.Running();
 }
 
-bool CWineDisplay::AwaitServerEnd() { return RunTool({kWineServer, "-w"}, Environment()); }
+bool CWineDisplay::AwaitServerEnd() {
+  CChild waiting;
+  return RunQuietly(waiting, {kWineServer, "-w"}, Environment());
+}
 
 std::string WindowsExe() { return kWindowsExe; }
 
