@@ -27,6 +27,39 @@ TEST(Environment, AnOverrideTakesThePlaceOfTheEntryOfItsName) {
                                            "EMPTY=now", "LANG=C.UTF-8"}));
 }
 
+// A start drops every entry whose name begins with it, and only those: "WINE" takes WINEPREFIX
+// and WINE itself but not XWINE, whose name holds it further on; "TMPDIR=" takes TMPDIR alone,
+// not TMPDIRS; an entry the starts do not name stays where it stood.
+TEST(Environment, WithoutDropsTheEntriesThatBeginWithAStart) {
+  const std::vector<std::string> env = {"WINEPREFIX=/p", "XWINE=x",      "WINE=/usr/bin/wine",
+                                        "TMPDIR=/tmp",   "TMPDIRS=a:b",  "XDG_RUNTIME_DIR=/run",
+                                        "XDG=flat",      "PATH=/bin:/x", "WINEDEBUG="};
+  const struct {
+    const char* name;
+    std::vector<std::string> starts;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"no starts", {}, env},
+      {"a prefix of names",
+       {"WINE"},
+       {"XWINE=x", "TMPDIR=/tmp", "TMPDIRS=a:b", "XDG_RUNTIME_DIR=/run", "XDG=flat",
+        "PATH=/bin:/x"}},
+      {"an exact name",
+       {"TMPDIR="},
+       {"WINEPREFIX=/p", "XWINE=x", "WINE=/usr/bin/wine", "TMPDIRS=a:b", "XDG_RUNTIME_DIR=/run",
+        "XDG=flat", "PATH=/bin:/x", "WINEDEBUG="}},
+      {"several starts",
+       {"XDG_", "PATH=", "WINEDEBUG="},
+       {"WINEPREFIX=/p", "XWINE=x", "WINE=/usr/bin/wine", "TMPDIR=/tmp", "TMPDIRS=a:b",
+        "XDG=flat"}},
+      {"a start that names nothing here", {"HOME="}, env},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Without(env, c.starts), c.kept);
+  }
+}
+
 // In the test's own environment, each override is the one entry of its name: one of a name the
 // test has is not shadowed by the test's own, which getenv would find first.
 TEST(Environment, ACleanEnvironmentHoldsEachOverrideOnce) {
