@@ -71,7 +71,7 @@ TEST(Child, StartsWithEverySignalAtItsDefault) {
       ASSERT_TRUE(child.Start({"/bin/sleep", "600"}, {}));
     }
     // The signal is sent once the program is running sleep itself, not the fork before it.
-    CProgramWatch watch(child, nullptr, milliseconds(30000));
+    CProgramWatch watch(child);
     ASSERT_TRUE(watch.Await([&] { return ProgramName(child) == "sleep"; })) << watch.Seen();
     child.Signal(c.signal);
     watch.Await([] { return false; });

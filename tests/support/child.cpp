@@ -64,6 +64,9 @@ char ProcessState(pid_t pid) {
   return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
 }
 
+// Whether a process in `state` has ended: a zombie, or gone from /proc.
+bool Ended(char state) { return state == 'Z' || state == '?'; }
+
 // The processor time of one process and of its children that it has reaped, in clock ticks; -1
 // once it is gone.
 long long ProcessTicks(pid_t pid) {
@@ -193,7 +196,9 @@ std::string CChild::Outcome() {
 
 void CChild::Signal(int signal) const { kill(pid, signal); }
 
-long long CChild::ProcessorTicks() const {
+long long CChild::ProcessorTicks() const { return ProcessorTicksOf(pid); }
+
+long long ProcessorTicksOf(pid_t pid) {
   long long ticks = ProcessTicks(pid);
   if (ticks < 0) return -1;
   std::vector<pid_t> pending = ChildrenOf(pid);
@@ -207,16 +212,21 @@ long long CChild::ProcessorTicks() const {
   return ticks;
 }
 
+bool HasEnded(pid_t pid) { return Ended(ProcessState(pid)); }
+
+// A stop asks no work of the process, which uses no processor time on its way: it only waits for
+// its next turn on a processor, or for the end of an uninterruptible wait in the kernel. What
+// shows it under way is its state changing (D to R to T), and one that stays in a state other
+// than stopped for kStillCeiling is given up.
 bool CChild::Pause() {
   Signal(SIGSTOP);
   char state = '?';
-  PollUntilOrNoProgressFor(
-      milliseconds(30000),
-      [&] {
-        state = ProcessState(pid);
-        return state == 'T' || state == 'Z' || state == '?';
-      },
-      nullptr, milliseconds(1));
+  const auto stoppedOrGone = [&] {
+    state = ProcessState(pid);
+    return state == 'T' || Ended(state);
+  };
+  const auto changes = [&] { return static_cast<long long>(state); };
+  PollUntilOrNoProgressFor(kStillCeiling, stoppedOrGone, changes, milliseconds(1));
   return state == 'T';
 }
 

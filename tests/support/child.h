@@ -73,6 +73,12 @@ class CChild {
   int waitStatus = 0;  // meaningful only once reaped
 };
 
+// The processor time that process `pid` and the processes it started have used so far, in clock
+// ticks; -1 once it is gone: CChild::ProcessorTicks, for a process known only by its id.
+long long ProcessorTicksOf(pid_t pid);
+// Whether process `pid` has ended, reaped or not yet.
+bool HasEnded(pid_t pid);
+
 // An argv or envp for execve: pointers into `strings`, which must outlive it, ended by a null.
 // Made before a fork, so that the child allocates nothing before it execs.
 std::vector<char*> ExecList(const std::vector<std::string>& strings);

@@ -270,7 +270,9 @@ void CSwayDisplay::RequestClose() {
 
 long CSwayDisplay::Presents() { return PresentsSoFar(directory + "/presents"); }
 
-bool CSwayDisplay::KillServer() { return sway.Stop(SIGKILL, milliseconds(30000)); }
+// A killed process shows nothing on its way out but its end, so the wait for that has no progress
+// to follow: it is given the suite's ceiling for standing still.
+bool CSwayDisplay::KillServer() { return sway.Stop(SIGKILL, kStillCeiling); }
 
 CDisplayKind SwayKind() {
   return {"Sway",

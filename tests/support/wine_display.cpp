@@ -274,16 +274,15 @@ bool CWineDisplay::Launch(CChild& program, const std::vector<std::string>& argum
   return started;
 }
 
+// The started process and its window are looked for within the one `timeout`: a process not
+// there yet is no reason to hand back before it.
 bool CWineDisplay::FindWindow(milliseconds timeout) {
-  if (!startedImage.empty() && pid <= 0) {
-    pid = FindProcessOf(startedImage, Prefix());
-    if (pid <= 0) {
-      // Not started yet: a moment before the caller looks again.
-      PollUntilOrNoProgressFor(std::min(timeout, milliseconds(100)), [] { return false; });
-      return false;
-    }
-  }
-  return CXDisplay::FindWindow(timeout);
+  if (startedImage.empty()) return CXDisplay::FindWindow(timeout);
+  const auto shown = [&] {
+    if (pid <= 0) pid = FindProcessOf(startedImage, Prefix());
+    return pid > 0 && CXDisplay::FindWindow(milliseconds(0));
+  };
+  return PollUntilOrNoProgressFor(timeout, shown, nullptr, milliseconds(20));
 }
 
 fs::path CWineDisplay::UnixPath(const std::string& windowsPath) const {

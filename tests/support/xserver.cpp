@@ -17,11 +17,18 @@ namespace {
 // has just been destroyed; the tests look at the results instead.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-// Reads the display number that Xvfb writes on `fd` once it accepts connections.
-std::string ReadDisplayNumber(int fd, milliseconds timeout) {
+// Reads the display number that `server`, Xvfb, writes on `fd` once it accepts connections.
+// Its start has no set length on two loaded cores: it is waited for for as long as Xvfb uses
+// processor time, and no longer once it has ended, whoever else holds the pipe.
+std::string ReadDisplayNumber(CChild& server, int fd) {
   std::string line;
   const auto whole = [](const std::string& read) { return read.find('\n') != std::string::npos; };
-  ReadUntil(fd, line, whole, timeout);
+  const auto readOrGone = [&] {
+    ReadUntil(fd, line, whole, milliseconds(0));
+    return whole(line) || !server.Running();
+  };
+  const auto starting = [&] { return server.ProcessorTicks(); };
+  PollUntilOrNoProgressFor(kStillCeiling, readOrGone, starting);
   return whole(line) ? line.substr(0, line.find('\n')) : "";
 }
 
@@ -43,7 +50,7 @@ bool CXServer::Start() {
                                      "1024x768x24", "-nolisten", "tcp"},
                                     CleanEnvironment({}));
   close(fds[1]);
-  const std::string number = started ? ReadDisplayNumber(fds[0], milliseconds(60000)) : "";
+  const std::string number = started ? ReadDisplayNumber(server, fds[0]) : "";
   close(fds[0]);
   if (number.empty()) return false;
   name = ":" + number;
@@ -108,6 +115,8 @@ Window CXServer::ShownWindowOf(pid_t pid) {
   return 0;
 }
 
+// The window that takes the place of one no longer shown comes once its process gets to it: it is
+// waited for for as long as the process uses processor time, and no longer once it has ended.
 Window CXServer::Current(Window window) {
   const auto owner = owners.find(window);
   if (owner == owners.end()) return window;
@@ -116,8 +125,14 @@ Window CXServer::Current(Window window) {
       attributes.map_state == IsViewable) {
     return window;
   }
-  const Window now = FindWindowOf(owner->second, milliseconds(5000));
-  return now != 0 ? now : window;
+  const pid_t pid = owner->second;
+  Window now = 0;
+  const auto shownOrEnded = [&] { return (now = ShownWindowOf(pid)) != 0 || HasEnded(pid); };
+  const auto moves = [pid] { return ProcessorTicksOf(pid); };
+  PollUntilOrNoProgressFor(kStillCeiling, shownOrEnded, moves, milliseconds(20));
+  if (now == 0) return window;
+  owners[now] = pid;
+  return now;
 }
 
 std::string CXServer::Title(Window window) {

@@ -53,7 +53,7 @@ class CXServer {
 
  private:
   // `window`, or, if FindWindowOf found it and it is no longer viewable, the window its process
-  // shows now (waiting a little for it); `window` itself when there is none.
+  // shows in its place; `window` itself when the process ends or stands still without one.
   Window Current(Window window);
   // The viewable top-level window of process `pid` now; 0 where there is none.
   Window ShownWindowOf(pid_t pid);
