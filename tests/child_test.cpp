@@ -74,7 +74,7 @@ TEST(Child, StartsWithEverySignalAtItsDefault) {
     CProgramWatch watch(child);
     ASSERT_TRUE(watch.Await([&] { return ProgramName(child) == "sleep"; })) << watch.Seen();
     child.Signal(c.signal);
-    watch.Await([] { return false; });
+    watch.AwaitEnd();
     EXPECT_EQ(child.Outcome(), "signal " + std::to_string(c.signal));
   }
 }

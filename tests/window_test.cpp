@@ -68,7 +68,7 @@ TEST(XvfbEvents, LastMotionReadIsTheLastMove) {
   setenv("DISPLAY", server.DisplayName().c_str(), 1);
   unsetenv("SDL_VIDEODRIVER");
   screen.Init("Ovalith", kWidth, kHeight);
-  const Window window = server.FindWindowOf(getpid(), milliseconds(60000));
+  const Window window = server.FindWindowOf(getpid(), kStillCeiling);
   ASSERT_NE(window, 0u);
 
   int lastX = 0;

@@ -33,7 +33,6 @@ constexpr const char* kVersion = OVALITH_VERSION;
 constexpr const char* kPublisher = OVALITH_PUBLISHER;
 constexpr const char* kCopyright = OVALITH_COPYRIGHT;
 constexpr const char* kFailureLine = "Error in CSDL::Init : bogus not available\r\n";
-constexpr milliseconds kFindStep(1000);
 
 // Where the zip is unpacked, as a user would, and where the installer puts the program and its
 // shortcut.
@@ -349,14 +348,6 @@ std::string RegistryString(const std::string& data) {
 
 class WinePackages : public OnDisplay {
  protected:
-  // Launches the program as `kind` starts it, and waits for its window, for as long as its
-  // start goes on.
-  void OpenAs(const CDisplayKind& kind, const std::vector<std::string>& environment = {}) {
-    Launch(kind, {}, environment);
-    if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(watch->Await([this] { return display->FindWindow(kFindStep); }))
-        << "no window; program " << Seen() << ", stdout: " << program.output;
-  }
   CWineDisplay& Wine() { return static_cast<CWineDisplay&>(*display); }
   // A fresh prefix, started as the Wine kind is, for the tests that start no program.
   void StartPrefix() {
@@ -381,7 +372,7 @@ class WineInstaller : public WinePackages {};
 // still draws the whole trace, and ends with status 0 at the window system's close.
 TEST_F(WineProgram, DoubleClickedOpensOnlyItsWindowWithTheApplicationIcon) {
   TryWhileByChance([this](std::string& chance) {
-    OpenAs(DoubleClickedKind());
+    Open(DoubleClickedKind());
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_EQ(AwaitFinishedTrace(), "");
     Display* x = XOpenDisplay(Wine().DisplayName().c_str());
@@ -448,7 +439,7 @@ TEST_F(WineZip, HoldsTheTestedProgramAndItsTextsAtItsTopLevel) {
 // ends it with status 0.
 TEST_F(WineZip, UnpackedShowsTheExactPictureAndClosesWithStatusZero) {
   TryWhileByChance([this](std::string& chance) {
-    OpenAs(UnpackedKind());
+    Open(UnpackedKind());
     if (IsSkipped() || HasFatalFailure()) return;
     EXPECT_EQ(display->Title(), "Ovalith");
     ASSERT_EQ(AwaitFinishedTrace(), "");
@@ -570,7 +561,7 @@ TEST_F(WineInstaller, InstallsSilentlyTheFilesTheShortcutAndEveryRegistryValue) 
 // picture, and the window system's close ends it with status 0.
 TEST_F(WineInstaller, InstalledProgramStartedThroughItsShortcutShowsTheExactPicture) {
   TryWhileByChance([this](std::string& chance) {
-    OpenAs(InstalledKind());
+    Open(InstalledKind());
     if (IsSkipped() || HasFatalFailure()) return;
     EXPECT_EQ(display->Title(), "Ovalith");
     ASSERT_EQ(AwaitFinishedTrace(), "");

@@ -15,8 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Bounds the wait for a frame already presented to reach the screen.
-constexpr milliseconds kSettleCeiling(30000);
 constexpr milliseconds kStartUpStep(1000);
 // A grab reads the whole window.
 constexpr milliseconds kGrabStep(50);
@@ -92,16 +90,19 @@ int OnDisplay::CatchInTrace(std::vector<uint32_t>& shown, std::string& chance) {
     return 0;
   }
   if (presents > 0) {
-    // The last frame may take a moment to reach the screen. A pause that falls between a
-    // present and its count shows the segment of a present not yet counted.
+    // The last frame may take a moment to reach the screen; with the program paused only the
+    // window system moves it there, so the wait follows what the window shows. A pause that
+    // falls between a present and its count shows the segment of a present not yet counted.
     const int counted = static_cast<int>(presents);
     const std::vector<uint32_t> expected = TracePicture(counted);
     const std::vector<uint32_t> uncounted =
         counted + 1 < kTraceSegments ? TracePicture(counted + 1) : expected;
-    if (PollUntilOrNoProgressFor(kSettleCeiling, [&] {
-          shown = display->Grab();
-          return shown == expected || shown == uncounted;
-        })) {
+    const auto settled = [&] {
+      shown = display->Grab();
+      return shown == expected || shown == uncounted;
+    };
+    const auto moving = [&] { return WhitePixels(shown); };
+    if (PollUntilOrNoProgressFor(kStillCeiling, settled, moving)) {
       return shown == expected ? counted : counted + 1;
     }
     ADD_FAILURE() << "after " << presents << " presents the window shows another picture: "

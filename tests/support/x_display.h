@@ -21,14 +21,8 @@ class CXDisplay : public CDisplay {
   int Height() override { return server.Attributes(window).height; }
   std::vector<uint32_t> Grab() override { return server.Grab(window, Width(), Height()); }
   void RequestClose() override { server.RequestClose(window); }
-  bool KillServer() override {
-    server.Kill();
-    return true;
-  }
-  bool SendPing() override {
-    server.Ping(window);
-    return true;
-  }
+  bool KillServer() override { return server.Kill(); }
+  bool SendPing() override { return server.Ping(window); }
   bool PingAnswered() override { return server.PingAnswered(); }
 
  protected:

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "support/close_request.h"
 #include "support/picture.h"
 #include "support/read_until.h"
@@ -64,15 +66,26 @@ void CXServer::Stop() {
   display = nullptr;
   if (server.pid > 0 && server.Running()) {
     server.Stop(SIGTERM, milliseconds(5000));
+    RemoveLeftovers();
   }
 }
 
-void CXServer::Kill() {
+bool CXServer::Kill() {
   if (display != nullptr) XCloseDisplay(display);
   display = nullptr;
-  server.Stop(SIGKILL, milliseconds(30000));
+  const bool ended = server.Stop(SIGKILL, kStillCeiling);
+  RemoveLeftovers();
+  return ended;
+}
+
+void CXServer::RemoveLeftovers() {
+  if (name.empty()) return;
   const std::string number = name.substr(1);
-  unlink(("/tmp/.X" + number + "-lock").c_str());
+  const std::string lock = "/tmp/.X" + number + "-lock";
+  std::ifstream file(lock);
+  long owner = 0;
+  if (!(file >> owner) || owner != server.pid) return;
+  unlink(lock.c_str());
   unlink(("/tmp/.X11-unix/X" + number).c_str());
 }
 
@@ -179,7 +192,7 @@ void CXServer::MovePointer(Window window, int x, int y) {
   XFlush(display);
 }
 
-void CXServer::Ping(Window window) {
+bool CXServer::Ping(Window window) {
   const Window root = DefaultRootWindow(display);
   if (!managing) {
     XSelectInput(display, root, SubstructureRedirectMask | SubstructureNotifyMask);
@@ -194,8 +207,9 @@ void CXServer::Ping(Window window) {
   ping.xclient.data.l[1] = ++pinged;
   ping.xclient.data.l[2] = static_cast<long>(ping.xclient.window);
   answered = false;
-  XSendEvent(display, ping.xclient.window, False, NoEventMask, &ping);
+  const Status sent = XSendEvent(display, ping.xclient.window, False, NoEventMask, &ping);
   XFlush(display);
+  return sent != 0;
 }
 
 // The answer comes back to the root window as the ping itself, its stamp unchanged. Requests

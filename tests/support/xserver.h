@@ -28,8 +28,8 @@ class CXServer {
 
   bool Start();
   void Stop();
-  // Kills the server outright, as a crash would, and removes the lock and socket that it leaves.
-  void Kill();
+  // Kills the server outright, as a crash would; true once it has ended.
+  bool Kill();
   const std::string& DisplayName() const { return name; }
 
   // The viewable top-level window of process `pid`, or 0 once `timeout` has passed. SDL may
@@ -47,7 +47,8 @@ class CXServer {
   // _NET_WM_PING, with which a window manager asks whether a window's program is alive. The
   // first makes this connection the window manager, which the answer is sent to; from then on
   // it maps and configures windows as they ask, as a window manager must.
-  void Ping(Window window);
+  // False where the ping could not be sent.
+  bool Ping(Window window);
   // Whether the last ping has been answered.
   bool PingAnswered();
 
@@ -57,6 +58,9 @@ class CXServer {
   Window Current(Window window);
   // The viewable top-level window of process `pid` now; 0 where there is none.
   Window ShownWindowOf(pid_t pid);
+  // Removes the lock and socket that a server killed before its own clean-up leaves, only while
+  // the lock is still this server's: another test's Xvfb may already have taken the number.
+  void RemoveLeftovers();
 
   CChild server;
   std::string name;
