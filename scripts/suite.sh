@@ -12,12 +12,14 @@ FAILED=0
 # one. The run's temporary files, its tests' among them, are kept in a folder of its own that
 # goes with it: a test that Ctrl-C ends has no time to remove its own. Others may pass through
 # the folder, as through /tmp: sway, which a test runs as another user, keeps its socket in a
-# folder of its test's inside.
+# folder of its test's inside. at_exit gives finish_run the run's exit status in `$?`.
 start_run() {
-  RUN_TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/ovalith-run.XXXXXX")
+  local work
+  work_folder ovalith-run
+  RUN_TMPDIR=$work
   chmod 755 "$RUN_TMPDIR"
   export TMPDIR=$RUN_TMPDIR
-  trap 'finish_run $?' EXIT
+  at_exit 'finish_run $?'
   trap 'exit 130' INT
   trap 'exit 143' TERM
 }
@@ -136,7 +138,6 @@ skip_reasons() {
 # status; one cut short by an error of the script itself (STATUS not 0 with no step failed)
 # says so.
 finish_run() {
-  rm -rf "$RUN_TMPDIR"
   if (($1 > 128)); then
     record_result "run" stopped "by SIG$(kill -l "$1") before the end: the steps not listed did not end"
   elif [ "$1" -ne 0 ] && [ "$FAILED" -eq 0 ]; then
