@@ -7,11 +7,6 @@ cd "$(dirname "$self")/.." || exit 1
 source debian/tests/await.sh
 source scripts/lib/notes.sh
 
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
 # require_tools TOOL...: a missing tool is a skip (CTest's SKIP_RETURN_CODE) that names it, or
 # under CI a failure.
 require_tools() {

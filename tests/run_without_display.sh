@@ -8,10 +8,6 @@
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 source scripts/lib/packages.sh
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
 absent=$(missing_packages "${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}")
 # Outside CI a missing package is a skip (CTest's SKIP_RETURN_CODE) that says why: this test
 # installs nothing.

@@ -1,8 +1,10 @@
 # shellcheck shell=bash
 # Sourced by the scripts: the steps of a run told as they go, the long ones with their output
 # kept in a log, and what cannot run here skipped or, under CI, failed. Their temporary folders
-# (work_folder) come from the package's tests, which need them without scripts/.
+# (work_folder) and their failures (fail) come from the package's tests, which need them without
+# scripts/.
 source debian/tests/work.sh
+source debian/tests/fail.sh
 
 # Whether nothing may skip, as under CI=true: a check that cannot run here fails, saying why.
 nothing_skips() {
