@@ -16,7 +16,6 @@ wait_seconds=5
 
 work_folder ovalith
 start_xvfb
-at_exit "kill $XVFB_PID 2>/dev/null || true"
 
 # "median min..max" of the numbers on standard input.
 summary() {
@@ -25,19 +24,13 @@ summary() {
     printf "%g  (%g..%g)\n", m, v[1], v[NR] }'
 }
 
-# utime + stime of a process, in seconds.
-cpu_seconds() {
-  awk -v hz="$(getconf CLK_TCK)" '{ sub(/.*\) /, ""); print ($12 + $13) / hz }' "/proc/$1/stat"
-}
-
 for run in $(seq "$runs"); do
   /usr/bin/time -v -o "$work/time.$run" "$program" &
   timer=$!
   await 30 "cpu_time $timer" window_id >/dev/null ||
     { echo "the program showed no window" >&2; exit 1; }
   pkill -TERM -P "$timer" -x ovalith
-  await_end "$timer" || exit 1
-  wait "$timer"
+  await_status "$timer"
 done
 
 for run in $(seq "$runs"); do
@@ -45,13 +38,12 @@ for run in $(seq "$runs"); do
   pid=$!
   # Past the trace's 360 frames: the window shows the finished picture.
   await_finished_picture "$pid" >/dev/null
-  before=$(cpu_seconds "$pid")
+  before=$(cpu_time "$pid")
   sleep "$wait_seconds"
-  after=$(cpu_seconds "$pid")
-  kill -TERM "$pid"
-  await_end "$pid" || exit 1
-  wait "$pid"
-  echo "$before $after" | awk -v s="$wait_seconds" '{ print ($2 - $1) / s }' >>"$work/waiting"
+  after=$(cpu_time "$pid")
+  await_status "$pid" TERM
+  echo "$before $after" | awk -v s="$wait_seconds" -v hz="$(getconf CLK_TCK)" \
+    '{ print ($2 - $1) / hz / s }' >>"$work/waiting"
 done
 
 field() { grep -h "$1" "$work"/time.* | awk -F': ' '{ print $2 }'; }

@@ -22,9 +22,10 @@ install_missing_packages "${RUN_PACKAGES[@]}" "${VIRTUAL_DISPLAY_PACKAGES[@]}"
 build_release "$build/release" ovalith_wm_close
 note "starting the virtual X server and the program (a few seconds)"
 start_xvfb
+program=''
+at_exit "[ -z \"\$program\" ] || await_status \$program TERM"
 "$build/release/ovalith" &
 program=$!
-trap 'kill "$program" "$XVFB_PID" 2>/dev/null || true' EXIT
 # The trace takes about 7.5 s; the wait lasts as long as the program starts and draws.
 note "waiting for the trace to finish on $DISPLAY (about 8 s)"
 window=$(await_finished_picture "$program")
@@ -34,12 +35,8 @@ grab_window "$window" "$picture"
 echo "The finished window is saved as $picture"
 
 "$build/release/ovalith_wm_close" "$window"
-if ! await_end "$program"; then
-  echo "Ovalith did not end after the close request." >&2
-  exit 1
-fi
 status=0
-wait "$program" || status=$?
-trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
+await_status "$program" || status=$?
+program=''
 echo "Closed the window as a window manager would; Ovalith exited with status $status."
 exit "$status"

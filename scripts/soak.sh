@@ -32,10 +32,11 @@ command -v Xvfb >/dev/null || skip_or_fail "Xvfb is not installed"
 
 work_folder ovalith
 presents=$work/presents
-start_xvfb || { echo "FAIL: Xvfb did not start"; exit 1; }
+start_xvfb || fail "Xvfb did not start"
+pid=''
+at_exit "[ -z \"\$pid\" ] || await_status \$pid TERM"
 LD_PRELOAD=$interposer OVALITH_PRESENTS=$presents "$program" &
 pid=$!
-at_exit "kill $pid $XVFB_PID 2>/dev/null || true"
 
 # The interposer rewrites the file with the count at every present.
 presents_so_far() {
@@ -53,8 +54,7 @@ trace_progress() {
   cpu_time "$pid"
 }
 if ! await 30 trace_progress past_trace_or_ended || ended "$pid"; then
-  echo "FAIL: the program never got past the trace ($(presents_so_far) presents)"
-  exit 1
+  fail "the program never got past the trace ($(presents_so_far) presents)"
 fi
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 fds() { find "/proc/$pid/fd" -mindepth 1 -maxdepth 1 | wc -l; }
@@ -74,18 +74,13 @@ for i in $(seq 0 "$samples"); do
   last_fds=$f
 done
 
-kill -TERM "$pid"
 status=0
-if await_end "$pid"; then
-  wait "$pid" || status=$?
-else
-  status=1
-fi
+await_status "$pid" TERM || status=$?
+pid=''
 echo "exit status $status; rss ${first_rss} -> ${last_rss} KiB (first quarter's peak ${peak_early});" \
   "fds ${first_fds} -> ${last_fds}"
 if [ "$status" -ne 0 ] || [ "$last_fds" -ne "$first_fds" ] ||
   [ "$last_rss" -gt $(( peak_early + rss_slack_kib )) ]; then
-  echo "FAIL: the program grew or did not end cleanly"
-  exit 1
+  fail "the program grew or did not end cleanly"
 fi
 echo "OK: neither memory nor file descriptors grew"

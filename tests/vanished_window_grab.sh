@@ -45,8 +45,8 @@ if [ "${1:-}" = on-display ]; then
   grab_case there "$id" 0 $((width * height * 3))
   # xkill returns once the server has destroyed the client's windows.
   xkill -id "$id" >/dev/null
-  await_end "$window" || fail "xev still runs after xkill"
-  wait "$window"
+  await_status "$window"
+  [ $? -ne 137 ] || fail "xev still ran after xkill, and was killed"
   window=''
   ! xwininfo -id "$id" >/dev/null 2>&1 || fail "the window is still there"
   grab_case vanished "$id" 1 0

@@ -48,3 +48,13 @@ await_end() {
   echo "process $1 ($(ps -o args= -p "$1" | cut -c 1-60)) still runs, idle for 30 s" >&2
   return 1
 }
+
+# await_status PID [SIGNAL]: sends SIGNAL to process PID, a child of this shell, if one is given
+# (a caller that asks by other means, such as a window manager's close, sends none), and returns
+# PID's exit status once it has ended. One that await_end gives up on is killed, so that the
+# wait that takes its status cannot hang, and returns 137.
+await_status() {
+  [ -z "${2:-}" ] || kill "-$2" "$1" 2>/dev/null || true
+  await_end "$1" || kill -KILL "$1" 2>/dev/null || true
+  wait "$1"
+}
