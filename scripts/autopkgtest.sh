@@ -33,7 +33,7 @@ use_pristine_root "$suite" "testbed-$suite-$arch" "${testbed_options[@]}" \
 testbed=$PRISTINE_ROOT
 use_run_directory "testbed-$suite-$arch"
 run=$RUN_DIRECTORY
-trap 'rm -rf --one-file-system "$run"' EXIT
+at_exit "rm -rf --one-file-system $(printf %q "$run")"
 
 rm -rf "$built/autopkgtest"
 # autopkgtest's own limits are fixed times (100 s for a short step such as apt-get's dry run),

@@ -17,18 +17,18 @@ use_pristine_root() {
   local suite=$1 name=$2
   shift 2
   local cache=${OVALITH_ROOT_CACHE:-/var/cache/ovalith/roots}
-  local archive release day pristine staging old
+  local archive release day pristine staging old work
   archive=$cache/apt/$suite
   mkdir -p "$archive/partial"
-  release=$(mktemp)
+  work_folder ovalith-release
+  release=$work/Release
   if ! /usr/lib/apt/apt-helper download-file "$ROOT_ARCHIVE/dists/$suite/Release" "$release" \
     >/dev/null; then
-    rm -f "$release"
     echo "could not read $ROOT_ARCHIVE/dists/$suite/Release" >&2
     exit 1
   fi
   day=$(date -u -d "$(sed -n 's/^Date: //p' "$release")" +%Y%m%d)
-  rm -f "$release"
+  rm -rf "$work"
   pristine=$cache/$name-$day-$( (echo "$ROOT_ARCHIVE" && cat) | sha256sum | cut -c 1-12)
 
   # Made under the lock of its name, so that runs side by side make it once.

@@ -38,10 +38,15 @@ install_missing_packages() {
     run=(sudo "${run[@]}")
   fi
   note "installing from Debian, with what they need: ${missing[*]}"
-  local log
-  log=$(mktemp "${TMPDIR:-/tmp}/ovalith-apt.XXXXXX")
-  run_logged "installing packages" "$log" "${run[@]}" || exit 1
-  rm -f "$log"
+  # The log of a failed install stays for the failure's message to name; any other end of the
+  # shell removes it, which at_exit reads from apt_log as it ends.
+  apt_log=$(mktemp "${TMPDIR:-/tmp}/ovalith-apt.XXXXXX")
+  at_exit "rm -f \$apt_log"
+  if ! run_logged "installing packages" "$apt_log" "${run[@]}"; then
+    apt_log=''
+    exit 1
+  fi
+  rm -f "$apt_log"
 }
 
 # Whether sudo will run a command as root here: at once (no password needed, or one given
