@@ -19,9 +19,13 @@
 
 namespace {
 
-std::vector<std::string> HeadlessEnvironment(const std::vector<std::string>& extra = {}) {
-  return WithOverrides(CleanEnvironment({"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software"}),
-                       extra);
+// Starts the program as every test starts it (ProgramEnvironment), its presents counted in
+// `dir`, with `variables` in place of a display.
+bool StartIn(CChild& program, const CTempDir& dir, const std::vector<std::string>& argv,
+             const std::vector<std::string>& variables,
+             const std::vector<std::string>& extra = {}) {
+  return program.Start(
+      argv, ProgramEnvironment(variables, OVALITH_INTERPOSER, dir.File("presents"), extra));
 }
 
 // Start-up failures that SDL2 itself reports in the same words on every version it comes in.
@@ -40,8 +44,9 @@ TEST(Program, StartFailuresPrintTheFailingCallAndExitWithOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    CTempDir dir;
     CChild program;
-    ASSERT_TRUE(program.Start({OVALITH_EXE}, CleanEnvironment(c.env)));
+    ASSERT_TRUE(StartIn(program, dir, {OVALITH_EXE}, c.env));
     CProgramWatch watch(program);
     ASSERT_TRUE(watch.AwaitEnd()) << "no exit: " << watch.Seen();
     EXPECT_EQ(program.Outcome(), "exit 1");
@@ -80,8 +85,9 @@ TEST(Program, NoAcceleratedRendererIsAStartFailure) {
                  << " creates a software renderer for an accelerated-only request, so no "
                     "renderer failure can be provoked this way here";
   }
+  CTempDir dir;
   CChild program;
-  ASSERT_TRUE(program.Start({OVALITH_EXE}, CleanEnvironment({"SDL_VIDEODRIVER=dummy"})));
+  ASSERT_TRUE(StartIn(program, dir, {OVALITH_EXE}, {"SDL_VIDEODRIVER=dummy"}));
   CProgramWatch watch(program);
   ASSERT_TRUE(watch.AwaitEnd()) << "no exit: " << watch.Seen();
   EXPECT_EQ(program.Outcome(), "exit 1");
@@ -89,14 +95,14 @@ TEST(Program, NoAcceleratedRendererIsAStartFailure) {
             "Error in CSDL::CreateRenderer : Couldn't find matching render driver\n");
 }
 
-// The program headless, with the SDL2 interposer preloaded to log its calls into `dir` and count
-// its presents there.
+// The program headless, on SDL2's dummy video driver and software renderer, with the interposer
+// logging its calls into `dir` too.
 bool StartLogged(CChild& program, const CTempDir& dir, const std::vector<std::string>& argv,
                  const std::vector<std::string>& extra = {}) {
-  const std::vector<std::string> logged =
-      WithOverrides(HeadlessEnvironment({std::string(kCallsVariable) + "=" + dir.File("calls")}),
-                    Interposed(OVALITH_INTERPOSER, dir.File("presents")));
-  return program.Start(argv, WithOverrides(logged, extra));
+  return StartIn(program, dir, argv,
+                 {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+                  std::string(kCallsVariable) + "=" + dir.File("calls")},
+                 extra);
 }
 
 struct Injection {

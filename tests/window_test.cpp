@@ -35,9 +35,9 @@ TEST(XvfbRealWindow, DrainsAMouseFloodAtOneEventAFrameThenCloses) {
   ASSERT_TRUE(server.Start()) << "Xvfb did not start";
   CTempDir dir;
   CChild program;
-  ASSERT_TRUE(program.Start({OVALITH_EXE},
-                            WithOverrides(CleanEnvironment({"DISPLAY=" + server.DisplayName()}),
-                                          Interposed(OVALITH_INTERPOSER, dir.File("presents")))));
+  ASSERT_TRUE(
+      program.Start({OVALITH_EXE}, ProgramEnvironment({"DISPLAY=" + server.DisplayName()},
+                                                      OVALITH_INTERPOSER, dir.File("presents"))));
   CProgramWatch watch = WatchPresentsIn(program, dir.File("presents"));
   Window window = 0;
   const auto shown = [&] { return (window = server.FindWindowOf(program.pid, kLookStep)) != 0; };

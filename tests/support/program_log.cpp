@@ -5,8 +5,13 @@
 #include "support/sdl_interposer.h"
 #include "support/upload_digest.h"
 
-std::vector<std::string> Interposed(const std::string& interposer, const std::string& presents) {
-  return {"LD_PRELOAD=" + interposer, std::string(kPresentsVariable) + "=" + presents};
+std::vector<std::string> ProgramEnvironment(const std::vector<std::string>& variables,
+                                            const std::string& interposer,
+                                            const std::string& presents,
+                                            const std::vector<std::string>& extra) {
+  const std::vector<std::string> interposed = {"LD_PRELOAD=" + interposer,
+                                               std::string(kPresentsVariable) + "=" + presents};
+  return WithOverrides(WithOverrides(CleanEnvironment(variables), interposed), extra);
 }
 
 long PresentsSoFar(const std::string& file) {

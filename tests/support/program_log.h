@@ -9,9 +9,13 @@
 
 // Reading what the SDL2 interposer (support/sdl_interposer.h) writes about a program.
 
-// What a program's environment adds to have the interposer at `interposer` preloaded, counting
-// its presents in `presents`: the one way every start of the real program is followed.
-std::vector<std::string> Interposed(const std::string& interposer, const std::string& presents);
+// The environment of every start of the real program: a clean one (CleanEnvironment) with the
+// kind's `variables`, what points the program at its display; the interposer at `interposer`
+// preloaded, counting the program's presents in `presents`; and the test's own `extra` on top.
+std::vector<std::string> ProgramEnvironment(const std::vector<std::string>& variables,
+                                            const std::string& interposer,
+                                            const std::string& presents,
+                                            const std::vector<std::string>& extra = {});
 
 // The number of frames presented so far by a program started with OVALITH_PRESENTS=`file`; 0
 // before its first.

@@ -171,9 +171,8 @@ bool CSwayDisplay::Launch(CChild& program, const std::vector<std::string>& argum
   std::vector<std::string> argv = {directory + "/ovalith"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   // What a Wayland session sets: its runtime directory and the compositor's socket name there.
-  std::vector<std::string> env = WithOverrides(
-      CleanEnvironment({"XDG_RUNTIME_DIR=" + directory, "WAYLAND_DISPLAY=" + waylandSocket}),
-      Interposed(directory + "/interposer.so", directory + "/presents"));
+  std::vector<std::string> variables = {"XDG_RUNTIME_DIR=" + directory,
+                                        "WAYLAND_DISPLAY=" + waylandSocket};
 #ifdef OVALITH_SANITIZE
   // The program may not be able to read the project's own suppressions where it runs as another
   // user, so it gets a copy here. LeakSanitizer passes over leaks made inside libSDL2 only where
@@ -185,11 +184,12 @@ bool CSwayDisplay::Launch(CChild& program, const std::vector<std::string>& argum
     if (SdlKeepsWaylandOutputs()) copy << "leak:libSDL2-2.0.so.0\n";
   }
   if (!HandOver(suppressions)) return false;
-  env = WithOverrides(env, {"LSAN_OPTIONS=suppressions=" + suppressions + ":print_suppressions=0"});
+  variables.push_back("LSAN_OPTIONS=suppressions=" + suppressions + ":print_suppressions=0");
 #endif
-  env = WithOverrides(env, environment);
   if (AsRoot()) program.runAs = kNobody;
-  const bool started = program.Start(argv, env);
+  const bool started =
+      program.Start(argv, ProgramEnvironment(variables, directory + "/interposer.so",
+                                             directory + "/presents", environment));
   pid = program.pid;
   return started;
 }

@@ -26,10 +26,9 @@ class CXvfbDisplay : public CXDisplay {
               const std::vector<std::string>& environment) override {
     std::vector<std::string> argv = command;
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const std::vector<std::string> env =
-        WithOverrides(CleanEnvironment({"DISPLAY=" + server.DisplayName()}),
-                      Interposed(OVALITH_INTERPOSER, dir->File("presents")));
-    const bool started = program.Start(argv, WithOverrides(env, environment));
+    const bool started = program.Start(
+        argv, ProgramEnvironment({"DISPLAY=" + server.DisplayName()}, OVALITH_INTERPOSER,
+                                 dir->File("presents"), environment));
     pid = program.pid;
     return started;
   }
