@@ -132,16 +132,19 @@ BUILD_COMMAND='DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -Pnocheck --no-sign -
 
 check_package() {
   require package git reprotest diffoscope-minimal disorderfs faketime dpkg-dev || return 0
-  local begun=$SECONDS source=$work/package/ovalith unmet
+  local begun=$SECONDS source=$work/package/ovalith unmet needed
   git clone -q "$PWD" "$source"
   [ -f "$source/debian/control" ] ||
     skip_or_fail_step package "the last commit has no debian/ to build" || return 0
+  # Under CI the one installer installs the build's dependencies, save the tests' (-P nocheck), with
+  # debhelper and build-essential, which dpkg-checkbuilddeps asks for too, and the check is made
+  # again: what it still finds unmet (a version, say) fails the step.
   if ! unmet=$(cd "$source" && dpkg-checkbuilddeps -P nocheck 2>&1) && nothing_skips; then
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -P nocheck build-dep -y \
-      "$source" >&2
-  elif [ -n "$unmet" ]; then
-    skip_or_fail_step package "${unmet#dpkg-checkbuilddeps: error: }" || return 0
+    mapfile -t needed < <(cd "$source" && control_build_depends program)
+    install_missing_packages build-essential debhelper "${needed[@]}"
+    unmet=$(cd "$source" && dpkg-checkbuilddeps -P nocheck 2>&1) || true
   fi
+  [ -z "$unmet" ] || skip_or_fail_step package "${unmet#dpkg-checkbuilddeps: error: }" || return 0
   # All of reprotest's variations but user_group, which needs a second account on the machine
   # to build as; this script adds none. domain_host changes the host name in a user namespace,
   # which cannot be made in a chroot; its other way, through sudo, passes sudo an option (-h)
