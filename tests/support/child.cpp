@@ -274,6 +274,14 @@ std::vector<std::string> Without(std::vector<std::string> env,
   return env;
 }
 
+std::vector<std::string> EnvironmentOf(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/environ");
+  std::vector<std::string> entries;
+  std::string entry;
+  while (std::getline(file, entry, '\0')) entries.push_back(entry);
+  return entries;
+}
+
 std::vector<std::string> CleanEnvironment(const std::vector<std::string>& overrides) {
   std::vector<std::string> inherited;
   for (char** entry = environ; *entry != nullptr; ++entry) inherited.emplace_back(*entry);

@@ -100,3 +100,7 @@ std::vector<std::string> Without(std::vector<std::string> env,
 // This process's environment without anything that picks a display or an SDL2 driver, with
 // `overrides` in place (WithOverrides).
 std::vector<std::string> CleanEnvironment(const std::vector<std::string>& overrides);
+
+// What process `pid` was started with, "NAME=value" each; read it once the process runs its
+// program, since before its exec the file shows its parent's environment.
+std::vector<std::string> EnvironmentOf(pid_t pid);

@@ -147,13 +147,9 @@ std::string ImageName(pid_t pid) {
 
 // Whether process `pid` runs in Wine prefix `prefix`.
 bool RunsInPrefix(pid_t pid, const fs::path& prefix) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/environ");
-  const std::string wanted = "WINEPREFIX=" + prefix.string();
-  std::string entry;
-  while (std::getline(file, entry, '\0')) {
-    if (entry == wanted) return true;
-  }
-  return false;
+  const std::vector<std::string> environment = EnvironmentOf(pid);
+  return std::find(environment.begin(), environment.end(), "WINEPREFIX=" + prefix.string()) !=
+         environment.end();
 }
 
 // The process of `image` (a Windows file name) that runs in `prefix`; -1 where there is none.
