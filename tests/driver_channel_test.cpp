@@ -6,25 +6,38 @@
 
 #include <string>
 
+#include "support/child.h"
+#include "support/program_watch.h"
+
 namespace {
 
-// Attaches `channel` to a driver that has written `written` and then stopped writing, or, where
-// `gone`, closed its end; returns the driver's end, -1 where gone.
-int Connect(CDriverChannel& channel, const std::string& written, bool gone) {
+// Attaches `channel` to `driver`, a process that writes `written`, stops writing and then, unless
+// `gone`, holds its end until the test lets go of its own; where `gone`, the driver has ended
+// once this returns.
+void Connect(CDriverChannel& channel, CChild& driver, const std::string& written, bool gone) {
   int ends[2] = {-1, -1};
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0 ||
-      write(ends[1], written.data(), written.size()) != static_cast<ssize_t>(written.size())) {
-    ADD_FAILURE() << "no socket to stand for the driver";
-  }
-  shutdown(ends[1], SHUT_WR);
-  channel.Attach(ends[0]);
-  if (!gone) return ends[1];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  const auto speak = [&] {
+    close(ends[0]);
+    if (write(ends[1], written.data(), written.size()) != static_cast<ssize_t>(written.size())) {
+      return;
+    }
+    shutdown(ends[1], SHUT_WR);
+    char byte = 0;
+    while (!gone && read(ends[1], &byte, 1) > 0) {
+    }
+  };
+  ASSERT_TRUE(driver.Fork(speak));
   close(ends[1]);
-  return -1;
+  channel.Attach(ends[0], driver);
+  if (gone) {
+    ASSERT_TRUE(CProgramWatch(driver).AwaitEnd());
+  }
 }
 
-// The driver's side of the protocol, written ahead into the socket, and what the test's side
-// makes of it: the answer, or the error, and whether the program has ended.
+// The driver's side of the protocol, written by a process standing for the driver, and what the
+// test's side makes of it: the answer, or the error, whether the program has ended, and that
+// the driver lets go once the test does.
 TEST(DriverChannel, ReadsEachKindOfAnswer) {
   const struct {
     const char* name;
@@ -45,14 +58,15 @@ TEST(DriverChannel, ReadsEachKindOfAnswer) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    CChild driver;
     CDriverChannel channel;
-    const int driver = Connect(channel, c.written, false);
+    Connect(channel, driver, c.written, false);
     std::string answer;
     EXPECT_EQ(channel.Ask("status", answer), c.ok);
     EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(channel.Ended(), c.ended);
     EXPECT_EQ(channel.FinalPresents(), c.finalPresents);
-    close(driver);
+    EXPECT_TRUE(channel.Close());
   }
 }
 
@@ -71,8 +85,9 @@ TEST(DriverChannel, ARequestTheDriverCannotTakeIsAnsweredByWhatItLeft) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    CChild driver;
     CDriverChannel channel;
-    Connect(channel, c.written, true);
+    Connect(channel, driver, c.written, true);
     std::string answer;
     EXPECT_FALSE(channel.Ask("status", answer));
     EXPECT_EQ(answer, c.answer);

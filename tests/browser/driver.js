@@ -7,8 +7,12 @@
 // node driver.js CONFIG, CONFIG being JSON: browser ("chromium" or "firefox"), executable, web
 // (the folder to serve), directory (this run's own, for the profile and the browser's
 // temporary files), arguments, environment ({"NAME": "value"}), scale (device pixels per CSS
-// pixel) and linger (whether the run stays, to be asked about the page, after the program
-// ended, until the test lets go).
+// pixel), linger (whether the run stays, to be asked about the page, after the program
+// ended, until the test lets go) and still (how many milliseconds the browser's processes may
+// stand still, using no processor time, on their way out before they are killed).
+//
+// Nothing here has a time limit of its own: the browser's start can take minutes on two loaded
+// cores, and the test, which follows this process's processor time, is the one that gives up.
 "use strict";
 
 const fs = require("fs");
@@ -68,7 +72,14 @@ function launchOptions() {
     XDG_CONFIG_HOME: path.join(config.directory, "config"),
     DBUS_SESSION_BUS_ADDRESS: "unix:path=/nonexistent",
   };
-  const common = {executablePath: wrapper, userDataDir: path.join(config.directory, "profile"), env};
+  // No time limit on the start or on any request to the browser (0 is none).
+  const common = {
+    executablePath: wrapper,
+    userDataDir: path.join(config.directory, "profile"),
+    env,
+    timeout: 0,
+    protocolTimeout: 0,
+  };
   if (config.browser === "firefox") {
     // Headless Firefox has no WebGL here; the test gives it an X server of its own.
     return {...common, browser: "firefox", headless: false};
@@ -136,23 +147,45 @@ function instrument(programArguments, environment) {
   Object.defineProperty(window, "ovalithProbe", {value: probe});
 }
 
+// The processor time, in clock ticks, that the processes of process group `group` have used so
+// far; -1 once none is left.
+function groupTicks(group) {
+  let ticks = -1;
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+    } catch {
+      continue;  // gone meanwhile
+    }
+    // After the command's closing parenthesis: state, ppid, pgrp, ..., utime and stime (14, 15).
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    if (Number(fields[2]) === group) ticks = Math.max(ticks, 0) + Number(fields[11]) + Number(fields[12]);
+  }
+  return ticks;
+}
+
 // The browser's helpers outlive its main process for a moment, writing into the profile: it is
-// closed once none of its process group is left.
+// closed once none of its process group is left. They are killed only once they have used no
+// processor time for config.still: on loaded cores their way out only takes longer.
 async function closeBrowser(browser) {
   const group = browser.process()?.pid;
   await browser.close().catch(() => {});
   if (!group) return;
-  const deadline = Date.now() + 10000;
-  const alive = () => {
-    try {
-      process.kill(-group, 0);
-      return true;
-    } catch {
-      return false;
+  let seen = groupTicks(group);
+  let movedAt = Date.now();
+  for (let ticks = seen; ticks >= 0; ticks = groupTicks(group)) {
+    if (ticks !== seen) {
+      seen = ticks;
+      movedAt = Date.now();
+    } else if (Date.now() - movedAt > config.still) {
+      try {
+        process.kill(-group, "SIGKILL");
+      } catch {
+        // gone meanwhile
+      }
     }
-  };
-  while (alive()) {
-    if (Date.now() > deadline) process.kill(-group, "SIGKILL");
     await sleep(20);
   }
 }
@@ -161,6 +194,7 @@ async function main() {
   const server = await serve();
   const browser = await puppeteer.launch(launchOptions());
   const page = (await browser.pages())[0] ?? (await browser.newPage());
+  page.setDefaultTimeout(0);
   const logged = [];
   const requests = [];
   page.on("console", (message) => {

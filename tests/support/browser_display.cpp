@@ -22,8 +22,6 @@ constexpr const char* kWebDir = OVALITH_WEB_DIR;
 constexpr const char* kDriver = OVALITH_BROWSER_DRIVER;
 constexpr const char* kModules = OVALITH_BROWSER_MODULES;
 constexpr const char* kNode = NODE_EXE;
-// The driver closes its browser before it lets go of the socket.
-constexpr milliseconds kShutdownCeiling(60000);
 
 bool CanRun(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
@@ -55,8 +53,11 @@ bool CBrowserDisplay::Start() {
   return !directory->Path().empty();
 }
 
+// The driver closes its browser before it lets go of the socket; one that ended or stood still
+// holding on is killed, and with it the browser.
 void CBrowserDisplay::Stop() {
-  if (!control.Close(kShutdownCeiling) && driverPid > 0) kill(driverPid, SIGKILL);
+  if (!control.Close() && driver != nullptr) driver->Stop(SIGKILL, milliseconds(0));
+  driver = nullptr;
   directory.reset();
 }
 
@@ -76,6 +77,7 @@ bool CBrowserDisplay::Launch(CChild& program, const std::vector<std::string>& ar
   config["environment"] = variables;
   config["scale"] = scale;
   config["linger"] = linger;
+  config["still"] = kStillCeiling.count();
   // Node, like the browser, keeps its temporary files (a compile cache) in the run's folder.
   const std::vector<std::string> env = WithOverrides(
       CleanEnvironment({std::string("NODE_PATH=") + kModules, "TMPDIR=" + directory->Path()}),
@@ -86,8 +88,8 @@ bool CBrowserDisplay::Launch(CChild& program, const std::vector<std::string>& ar
   program.descriptor3 = ends[1];
   const bool started = program.Start({kNode, kDriver, config.dump()}, env);
   close(ends[1]);
-  control.Attach(ends[0]);
-  driverPid = program.pid;
+  control.Attach(ends[0], program);
+  driver = &program;
   return started;
 }
 

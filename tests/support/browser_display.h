@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,7 +59,7 @@ class CBrowserDisplay : public CDisplay {
 
   std::unique_ptr<CTempDir> directory;  // the profile's and the browser's temporary files
   CDriverChannel control;
-  pid_t driverPid = -1;
+  CChild* driver = nullptr;  // the program's CChild, from Launch to Stop
   int scale = 1;
   bool linger = false;
   long presentsAtClose = -1;
