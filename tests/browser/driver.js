@@ -1,8 +1,7 @@
 // Runs the web build in one browser for one window test, as the program would run natively: this
 // process stands for the program. Its stdout is what the page shows as the program's output, and
 // it exits with the status the page shows, once it shows one. The test drives it meanwhile
-// through the socket on fd 3: one-line requests, each answered by "ok N" or "error N", then N
-// bytes. When the test closes its end, the run ends.
+// through the socket on fd 3 (protocol.js). When the test closes its end, the run ends.
 //
 // node driver.js CONFIG, CONFIG being JSON: browser ("chromium" or "firefox"), executable, web
 // (the folder to serve), directory (this run's own, for the profile and the browser's
@@ -20,6 +19,7 @@ const http = require("http");
 const net = require("net");
 const path = require("path");
 const puppeteer = require("puppeteer-core");
+const {frame, endLine} = require("./protocol");
 
 const config = JSON.parse(process.argv[2]);
 // Any path: the page has to work wherever a static host puts it.
@@ -29,11 +29,7 @@ const kTypes = {".html": "text/html", ".js": "text/javascript", ".wasm": "applic
 // Half open: the test's end of input is the signal to end, and the answer stays to be written.
 const control = new net.Socket({fd: 3, readable: true, writable: true, allowHalfOpen: true});
 
-function answer(ok, payload) {
-  const body = Buffer.from(payload);
-  control.write(`${ok ? "ok" : "error"} ${body.length}\n`);
-  control.write(body);
-}
+const answer = (ok, payload) => control.write(frame(ok, payload));
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -222,7 +218,7 @@ async function main() {
     await queue;
     await closeBrowser(browser);
     server.close();
-    await new Promise((resolve) => control.end(`ended ${presents}\n`, resolve));
+    await new Promise((resolve) => control.end(endLine(presents), resolve));
     process.exit(status);
   };
 

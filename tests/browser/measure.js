@@ -1,6 +1,7 @@
 // Times the trace in one browser through driver.js: `runs` runs, each left until the trace is
 // done, then closed. Prints one JSON line per run: the time of each of the first 360 frames, in
-// milliseconds since the page was opened.
+// milliseconds since the page was opened. A run whose program or driver ends before the trace is
+// done fails.
 //
 // node measure.js BROWSER EXECUTABLE WEB_DIR RUNS
 "use strict";
@@ -9,42 +10,24 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const {spawn} = require("child_process");
+const {asker} = require("./protocol");
 
 const [browser, executable, web, runs] = process.argv.slice(2);
 const kTraceFrames = 360;
 
-// One request to the driver, answered as "ok N" / "error N" and N bytes.
-function asker(socket) {
-  let buffer = Buffer.alloc(0);
-  const waiting = [];
-  socket.on("data", (chunk) => {
-    buffer = Buffer.concat([buffer, chunk]);
-    for (;;) {
-      const newline = buffer.indexOf("\n");
-      if (newline < 0 || waiting.length === 0) return;
-      const [word, length] = buffer.subarray(0, newline).toString().split(" ");
-      if (buffer.length < newline + 1 + Number(length)) return;
-      const body = buffer.subarray(newline + 1, newline + 1 + Number(length)).toString();
-      buffer = buffer.subarray(newline + 1 + Number(length));
-      const {resolve, reject} = waiting.shift();
-      if (word === "ok") resolve(body);
-      else reject(new Error(body));
-    }
-  });
-  return (request) =>
-    new Promise((resolve, reject) => {
-      waiting.push({resolve, reject});
-      socket.write(`${request}\n`);
-    });
-}
-
 async function run() {
   const directory = fs.mkdtempSync(path.join(os.tmpdir(), "ovalith-measure."));
-  const config = {browser, executable, web, directory, arguments: [], environment: {}, scale: 1, linger: false};
+  // The browser's processes may stand still on their way out as long as the C++ suite lets
+  // anything (kStillCeiling).
+  const config = {browser, executable, web, directory, arguments: [], environment: {}, scale: 1, linger: false,
+                  still: 120000};
   const driver = spawn(process.execPath, [path.join(__dirname, "driver.js"), JSON.stringify(config)],
                        {stdio: ["ignore", "ignore", "inherit", "pipe"]});
   const ask = asker(driver.stdio[3]);
-  const ended = new Promise((resolve) => driver.on("exit", resolve));
+  const ended = new Promise((resolve) => {
+    driver.on("exit", resolve);
+    driver.on("error", resolve);
+  });
   try {
     while (Number(await ask("presents")) <= kTraceFrames) {
       await new Promise((resolve) => setTimeout(resolve, 100));
