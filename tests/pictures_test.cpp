@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/child.h"
 #include "support/picture.h"
 #include "support/tool.h"
 #include "support/trace.h"
@@ -13,21 +11,9 @@
 
 namespace {
 
-// Every frame of a committed image, each whole as a viewer shows it (an optimised GIF stores
-// only what changed), decoded by ImageMagick into a stream of binary PPMs; empty on failure.
+// Every frame of a committed image, each whole as a viewer shows it; empty on failure.
 std::vector<CPicture> DecodeFrames(const std::string& name) {
-  CChild convert;
-  if (!RunToEnd(convert,
-                {FindExecutable("convert"), OVALITH_SOURCE_DIR "/" + name, "-coalesce", "-depth",
-                 "8", "ppm:-"},
-                CleanEnvironment({}))) {
-    return {};
-  }
-  std::istringstream in(convert.output);
-  std::vector<CPicture> frames;
-  CPicture frame;
-  while (ReadPpm(in, frame)) frames.push_back(frame);
-  return frames;
+  return DecodeImage(std::string(OVALITH_SOURCE_DIR) + "/" + name);
 }
 
 // ImageMagick decodes the pictures; without it they cannot be judged.

@@ -301,17 +301,11 @@ std::vector<uint32_t> WindowIcon(Display* display, Window window, int size) {
 // ImageMagick, opaque.
 std::vector<uint32_t> DesktopIcon(int size) {
   const std::string side = std::to_string(size);
-  CChild convert;
-  RunQuietly(convert,
-             {FindExecutable("convert"),
-              std::string(OVALITH_SOURCE_DIR) + "/data/icons/hicolor/" + side + "x" + side +
-                  "/apps/ovalith.png",
-              "-depth", "8", "ppm:-"},
-             CleanEnvironment({}));
-  std::istringstream in(convert.output);
-  CPicture picture;
-  if (!ReadPpm(in, picture)) return {};
-  return picture.pixels;
+  const std::vector<CPicture> frames =
+      DecodeImage(std::string(OVALITH_SOURCE_DIR) + "/data/icons/hicolor/" + side + "x" + side +
+                  "/apps/ovalith.png");
+  if (frames.size() != 1) return {};
+  return frames.front().pixels;
 }
 
 // The values of `key` (as system.reg names it) in a prefix's .reg file: each value's name, and

@@ -1,6 +1,10 @@
 #include "support/picture.h"
 
 #include <cstdio>
+#include <sstream>
+
+#include "support/child.h"
+#include "support/tool.h"
 
 std::string DescribeDifference(const std::vector<uint32_t>& actual,
                                const std::vector<uint32_t>& expected, int width) {
@@ -40,4 +44,18 @@ bool ReadPpm(std::istream& in, CPicture& picture) {
     picture.pixels[i] = OpaqueRgb(bytes[i * 3], bytes[(i * 3) + 1], bytes[(i * 3) + 2]);
   }
   return true;
+}
+
+std::vector<CPicture> DecodeImage(const std::string& file) {
+  CChild convert;
+  if (!RunToEnd(convert, {FindExecutable("convert"), file, "-coalesce", "-depth", "8", "ppm:-"},
+                CleanEnvironment({}))) {
+    return {};
+  }
+  std::istringstream in(convert.output);
+  std::vector<CPicture> frames;
+  CPicture frame;
+  while (ReadPpm(in, frame)) frames.push_back(frame);
+  if (in.peek() != EOF) return {};
+  return frames;
 }

@@ -22,6 +22,11 @@ constexpr uint32_t OpaqueRgb(uint32_t red, uint32_t green, uint32_t blue) {
 // write them, from `in` into `picture`; false at the end of the stream or on anything else.
 bool ReadPpm(std::istream& in, CPicture& picture);
 
+// Every frame of the image `file` (a path, or ImageMagick's "png:path"), each whole as a viewer
+// shows it (an optimised GIF stores only what changed): ImageMagick writes them as binary PPMs,
+// which ReadPpm reads, so that one decoder reads every picture. Empty where ImageMagick failed.
+std::vector<CPicture> DecodeImage(const std::string& file);
+
 // Empty when the two pictures (row by row, `width` wide) are the same; otherwise how many pixels
 // differ and the first of them, which reads better in a failure than two dumps of 307,200 words.
 std::string DescribeDifference(const std::vector<uint32_t>& actual,
