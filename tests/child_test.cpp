@@ -79,4 +79,23 @@ TEST(Child, StartsWithEverySignalAtItsDefault) {
   }
 }
 
+// A child never started is not running, and looking at it leaves every other child of the test
+// alone: its status is not taken from an ended child beside it, which would then seem to run on.
+TEST(Child, ANeverStartedChildTakesNoOtherChildsStatus) {
+  CChild ended;
+  ASSERT_TRUE(ended.Start({"/bin/true"}, {}));
+  const auto zombie = [&] {
+    std::ifstream file("/proc/" + std::to_string(ended.pid) + "/stat");
+    std::string stat;
+    std::getline(file, stat);
+    return stat.find(") Z ") != std::string::npos;
+  };
+  ASSERT_TRUE(CProgramWatch(ended).Await(zombie)) << ended.Outcome();
+  CChild never;
+  EXPECT_FALSE(never.Running());
+  EXPECT_EQ(never.Outcome(), "never started");
+  ASSERT_TRUE(CProgramWatch(ended).AwaitEnd()) << ended.Outcome();
+  EXPECT_EQ(ended.Outcome(), "exit 0");
+}
+
 }  // namespace

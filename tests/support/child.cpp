@@ -164,7 +164,8 @@ bool CChild::Fork(const std::function<void()>& body) {
 }
 
 bool CChild::Reap(milliseconds drainCeiling) {
-  if (reaped) return false;
+  // A child never started has no process: waitpid(-1) would take another child's status.
+  if (reaped || pid <= 0) return false;
   const auto whatIsThere = [](const std::string&) { return true; };
   ReadUntil(outFd, output, whatIsThere, milliseconds(0));
   if (waitpid(pid, &waitStatus, WNOHANG) != pid) return true;
@@ -194,7 +195,10 @@ std::string CChild::Outcome() {
   return "status " + std::to_string(waitStatus);
 }
 
-void CChild::Signal(int signal) const { kill(pid, signal); }
+// Never to -1 or 0, every process or this one's group, nor to a pid reaped and free for reuse.
+void CChild::Signal(int signal) const {
+  if (pid > 0 && !reaped) kill(pid, signal);
+}
 
 long long CChild::ProcessorTicks() const { return ProcessorTicksOf(pid); }
 
