@@ -20,7 +20,6 @@ build_release build/release
 runs=${RUNS:-5}
 work_folder ovalith
 start_xvfb
-at_exit "kill $XVFB_PID 2>/dev/null || true"
 
 echo "== sizes of build/web (bytes, raw and gzip -9)"
 for file in build/web/*; do
@@ -58,8 +57,7 @@ for run in $(seq "$runs"); do
   tracer=$!
   await_pauses "$tracer" 361
   pkill -TERM -P "$tracer" -x ovalith
-  await_end "$tracer" || exit 1
-  wait "$tracer"
+  await_status "$tracer"
   # "22.751 (20.125 ms): ovalith/3266 clock_nanosleep(...)": the program's own thread, whose
   # id is the lowest, sleeps once a frame; the first 360 sleeps are the trace's.
   awk 'match($0, /\/[0-9]+ clock_nanosleep\(/) { tid = substr($0, RSTART + 1, RLENGTH - 18) + 0

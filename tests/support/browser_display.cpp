@@ -132,15 +132,9 @@ std::vector<uint32_t> CBrowserDisplay::Grab() {
   if (!Ask("grab", shot)) return {};
   const std::string file = directory->File("grab.png");
   if (!(std::ofstream(file, std::ios::binary) << shot)) return {};
-  CChild convert;
-  if (!RunToEnd(convert, {FindExecutable("convert"), "png:" + file, "-depth", "8", "ppm:-"},
-                CleanEnvironment({}))) {
-    return {};
-  }
-  std::istringstream in(convert.output);
-  CPicture picture;
-  if (!ReadPpm(in, picture) || in.peek() != EOF) return {};
-  return picture.pixels;
+  const std::vector<CPicture> frames = DecodeImage("png:" + file);
+  if (frames.size() != 1) return {};
+  return frames.front().pixels;
 }
 
 void CBrowserDisplay::RequestClose() {
