@@ -4,8 +4,15 @@
 # its version resource and icon is checked under Wine (tests/windows_package_test.cpp). Run by
 # ctest (Windows.ProgramIsAStrippedGuiProgramAwareOfEachMonitorsDpi) as
 #   cmake -DPROGRAM=<ovalith.exe> -DVERSION=X.Y.Z -P WindowsCheck.cmake
-# Without MinGW's binutils it prints "SKIP: <why>", which ctest counts as skipped; under CI=true
-# it fails instead.
+# Without MinGW's binutils, or without the program, as the Wine tests are without it, it prints
+# "SKIP: <why>", which ctest counts as skipped; under CI=true it fails instead.
+if(NOT EXISTS "${PROGRAM}")
+  if("$ENV{CI}" STREQUAL "true")
+    message(FATAL_ERROR "${PROGRAM} is missing: scripts/package-windows.sh makes it")
+  endif()
+  message("SKIP: ${PROGRAM} is missing: scripts/package-windows.sh makes it")
+  return()
+endif()
 foreach(tool objdump windres)
   find_program(${tool}_exe x86_64-w64-mingw32-${tool})
   if(NOT ${tool}_exe)
