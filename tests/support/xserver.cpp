@@ -4,6 +4,8 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -32,6 +34,20 @@ std::string ReadDisplayNumber(CChild& server, int fd) {
   const auto starting = [&] { return server.ProcessorTicks(); };
   PollUntilOrNoProgressFor(kStillCeiling, readOrGone, starting);
   return whole(line) ? line.substr(0, line.find('\n')) : "";
+}
+
+// Whether a server accepts connections on the socket file at `path`: one that is gone left the
+// file, and a test's new server that took the number since answers on it.
+bool Listening(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof(address.sun_path)) return false;
+  path.copy(address.sun_path, path.size());
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool accepted = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  close(fd);
+  return accepted;
 }
 
 }  // namespace
@@ -82,11 +98,10 @@ void CXServer::RemoveLeftovers() {
   if (name.empty()) return;
   const std::string number = name.substr(1);
   const std::string lock = "/tmp/.X" + number + "-lock";
-  std::ifstream file(lock);
   long owner = 0;
-  if (!(file >> owner) || owner != server.pid) return;
-  unlink(lock.c_str());
-  unlink(("/tmp/.X11-unix/X" + number).c_str());
+  if (std::ifstream(lock) >> owner && owner == server.pid) unlink(lock.c_str());
+  const std::string socketPath = "/tmp/.X11-unix/X" + number;
+  if (!Listening(socketPath)) unlink(socketPath.c_str());
 }
 
 Window CXServer::FindWindowOf(pid_t pid, milliseconds timeout) {

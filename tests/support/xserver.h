@@ -58,8 +58,9 @@ class CXServer {
   Window Current(Window window);
   // The viewable top-level window of process `pid` now; 0 where there is none.
   Window ShownWindowOf(pid_t pid);
-  // Removes the lock and socket that a server killed before its own clean-up leaves, only while
-  // the lock is still this server's: another test's Xvfb may already have taken the number.
+  // Removes the lock and socket that a server killed before its own clean-up leaves: the lock
+  // while it still holds this server's pid, the socket while no server answers on it, since
+  // another test's Xvfb may already have taken the number.
   void RemoveLeftovers();
 
   CChild server;
