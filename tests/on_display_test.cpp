@@ -42,7 +42,7 @@ class CStopCounter : public CDisplay {
 
 CDisplayKind FakeKind(bool serverCanKillItsExit, bool countsPresents = false) {
   return {"Fake", nullptr, nullptr, false, countsPresents, false, false, serverCanKillItsExit,
-          false,  "\n",    nullptr};
+          false,  "\n",    nullptr, {}};
 }
 
 // How one try ends: clean where `chance` is empty, else by that chance; with a failure of its

@@ -84,7 +84,7 @@ struct CDisplayKind {
   std::unique_ptr<CBrowserDisplay> (*makeBrowser)();
   // How the program may end once KillServer() has taken its server away, as CChild::Outcome
   // reads it; none where the kind cannot.
-  std::vector<std::string> endingsAfterServerLoss = {};
+  std::vector<std::string> endingsAfterServerLoss;
 };
 
 const std::vector<CDisplayKind>& DisplayKinds();

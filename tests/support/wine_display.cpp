@@ -258,12 +258,14 @@ void CWineDisplay::Stop() {
 
 bool CWineDisplay::Launch(CChild& program, const std::vector<std::string>& arguments,
                           const std::vector<std::string>& environment) {
-  std::vector<std::string> argv = {kWine};
-  if (command.empty()) {
-    argv.emplace_back(kWindowsExe);
-  } else {
-    argv.insert(argv.end(), command.begin(), command.end());
-  }
+  // Made whole in one go: GCC 14 sees an out-of-bounds read, where there is none, in a vector of
+  // one string that grows (-Warray-bounds).
+  const std::vector<std::string> run =
+      command.empty() ? std::vector<std::string>{kWindowsExe} : command;
+  std::vector<std::string> argv;
+  argv.reserve(1 + run.size() + arguments.size());
+  argv.emplace_back(kWine);
+  argv.insert(argv.end(), run.begin(), run.end());
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const bool started = program.Start(argv, Environment(environment));
   pid = startedImage.empty() ? program.pid : -1;
