@@ -6,21 +6,15 @@
 #   cmake -DPROGRAM=<ovalith.exe> -DVERSION=X.Y.Z -P WindowsCheck.cmake
 # Without MinGW's binutils, or without the program, as the Wine tests are without it, it prints
 # "SKIP: <why>", which ctest counts as skipped; under CI=true it fails instead.
+include(${CMAKE_CURRENT_LIST_DIR}/SkipOrFail.cmake)
 if(NOT EXISTS "${PROGRAM}")
-  if("$ENV{CI}" STREQUAL "true")
-    message(FATAL_ERROR "${PROGRAM} is missing: scripts/package-windows.sh makes it")
-  endif()
-  message("SKIP: ${PROGRAM} is missing: scripts/package-windows.sh makes it")
-  return()
+  skip_or_fail("${PROGRAM} is missing: scripts/package-windows.sh makes it")
 endif()
 foreach(tool objdump windres)
   find_program(${tool}_exe x86_64-w64-mingw32-${tool})
   if(NOT ${tool}_exe)
-    if("$ENV{CI}" STREQUAL "true")
-      message(FATAL_ERROR "x86_64-w64-mingw32-${tool} is not installed")
-    endif()
-    message("SKIP: x86_64-w64-mingw32-${tool} is not installed (apt-get install binutils-mingw-w64-x86-64)")
-    return()
+    skip_or_fail("x86_64-w64-mingw32-${tool} is not installed"
+                 " (apt-get install binutils-mingw-w64-x86-64)")
   endif()
 endforeach()
 

@@ -6,14 +6,15 @@
 # file>, by ctest (Windows.IconIsMadeFromTheDesktopIcons), which fails where the committed icon
 # is not what these PNGs make; there, without icotool, it prints "SKIP: <why>", which ctest counts
 # as skipped, but under CI=true fails.
+include(${CMAKE_CURRENT_LIST_DIR}/SkipOrFail.cmake)
 find_program(ICOTOOL icotool)
 if(NOT ICOTOOL)
   set(reason "icotool is not installed (apt-get install icoutils)")
-  if(EXPECTED AND NOT "$ENV{CI}" STREQUAL "true")
-    message("SKIP: ${reason}")
-    return()
+  # Making the icon needs it, whatever runs the script.
+  if(NOT EXPECTED)
+    message(FATAL_ERROR "${reason}")
   endif()
-  message(FATAL_ERROR "${reason}")
+  skip_or_fail("${reason}")
 endif()
 set(icons "${SOURCE_DIR}/data/icons/hicolor")
 set(bitmaps "")
