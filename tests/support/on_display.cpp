@@ -183,12 +183,17 @@ std::string OnDisplay::ServerKilledItsExit() {
   return "";
 }
 
-void OnDisplay::ExpectCleanEndOfClose(std::string& chance) {
-  ASSERT_TRUE(AwaitTraceThenEnd()) << "after the close request: " << Seen();
+void OnDisplay::ExpectEnd(const std::string& outcome, const std::string& output,
+                          std::string& chance) {
   chance = ServerKilledItsExit();
   if (!chance.empty()) return;
-  EXPECT_EQ(program.Outcome(), "exit 0");
-  EXPECT_EQ(program.output, "");
+  EXPECT_EQ(program.Outcome(), outcome);
+  EXPECT_EQ(program.output, output);
+}
+
+void OnDisplay::ExpectCleanEndOfClose(std::string& chance) {
+  ASSERT_TRUE(AwaitTraceThenEnd()) << "after the close request: " << Seen();
+  ExpectEnd("exit 0", "", chance);
 }
 
 void OnDisplay::ExpectFailingStart(const CDisplayKind& kind, const std::string& line,
@@ -197,8 +202,5 @@ void OnDisplay::ExpectFailingStart(const CDisplayKind& kind, const std::string& 
   if (IsSkipped() || HasFatalFailure()) return;
   // For as long as the start goes on: a browser's can take minutes on two loaded cores.
   ASSERT_EQ(AwaitEndInStartUp(), "") << "no exit";
-  chance = ServerKilledItsExit();
-  if (!chance.empty()) return;
-  EXPECT_EQ(program.Outcome(), "exit 1");
-  EXPECT_EQ(program.output, line);
+  ExpectEnd("exit 1", line, chance);
 }

@@ -86,6 +86,10 @@ class OnDisplay : public ::testing::Test {
   // What happened where the program's end was its server's kill of its exit, a chance of a kind
   // that can do so only in that exact end; empty otherwise.
   std::string ServerKilledItsExit();
+  // Once the program has ended: sets `chance` where its server killed its exit
+  // (ServerKilledItsExit), and otherwise expects `outcome` (as CChild::Outcome says it) and
+  // exactly `output` on stdout.
+  void ExpectEnd(const std::string& outcome, const std::string& output, std::string& chance);
   // After a close request: waits for the rest of the trace and the end (AwaitTraceThenEnd), and
   // expects the clean end of a close, status 0 and nothing on stdout; or sets `chance` where the
   // server killed the exit (ServerKilledItsExit). The caller returns when `chance` is set or

@@ -14,6 +14,7 @@
 
 #include "support/picture.h"
 #include "support/program_log.h"
+#include "support/program_watch.h"
 #include "support/tool.h"
 #include "support/wait.h"
 
@@ -136,8 +137,7 @@ bool CSwayDisplay::Start() {
   // Sway makes its Wayland socket, then its IPC socket, and answers on the latter only once its
   // output is up. It is waited for for as long as it uses processor time: its start has no set
   // length on two loaded cores.
-  bool up = false;
-  const auto upOrGone = [&] {
+  const auto up = [&] {
     for (const fs::directory_entry& entry : fs::directory_iterator(directory, failed)) {
       const std::string name = entry.path().filename().string();
       if (!entry.is_socket()) continue;
@@ -145,13 +145,10 @@ bool CSwayDisplay::Start() {
       if (name.rfind("wayland-", 0) == 0) waylandSocket = name;
     }
     json outputs;
-    up = !ipcSocket.empty() && !waylandSocket.empty() && Ask({"-t", "get_outputs"}, outputs) &&
-         outputs.is_array() && !outputs.empty() && Member(outputs[0], "active") == true;
-    return up || !sway.Running();
+    return !ipcSocket.empty() && !waylandSocket.empty() && Ask({"-t", "get_outputs"}, outputs) &&
+           outputs.is_array() && !outputs.empty() && Member(outputs[0], "active") == true;
   };
-  const auto starting = [this] { return sway.ProcessorTicks(); };
-  PollUntilOrNoProgressFor(kStillCeiling, upOrGone, starting, milliseconds(20));
-  if (!up) return false;
+  if (!CProgramWatch(sway).Await(up, milliseconds(20))) return false;
   const std::vector<uint32_t> corner = Capture(0, 0, 1, 1);
   if (corner.empty()) return false;
   background = corner[0];

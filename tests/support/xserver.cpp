@@ -12,6 +12,7 @@
 
 #include "support/close_request.h"
 #include "support/picture.h"
+#include "support/program_watch.h"
 #include "support/read_until.h"
 #include "support/wait.h"
 
@@ -27,12 +28,11 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 std::string ReadDisplayNumber(CChild& server, int fd) {
   std::string line;
   const auto whole = [](const std::string& read) { return read.find('\n') != std::string::npos; };
-  const auto readOrGone = [&] {
+  const auto read = [&] {
     ReadUntil(fd, line, whole, milliseconds(0));
-    return whole(line) || !server.Running();
+    return whole(line);
   };
-  const auto starting = [&] { return server.ProcessorTicks(); };
-  PollUntilOrNoProgressFor(kStillCeiling, readOrGone, starting);
+  CProgramWatch(server).Await(read);
   return whole(line) ? line.substr(0, line.find('\n')) : "";
 }
 
@@ -155,12 +155,12 @@ Window CXServer::Current(Window window) {
   }
   const pid_t pid = owner->second;
   Window now = 0;
-  const auto shownOrEnded = [&] { return (now = ShownWindowOf(pid)) != 0 || HasEnded(pid); };
+  const auto shownOrEnded = [&] {
+    return (now = FindWindowOf(pid, milliseconds(0))) != 0 || HasEnded(pid);
+  };
   const auto moves = [pid] { return ProcessorTicksOf(pid); };
   PollUntilOrNoProgressFor(kStillCeiling, shownOrEnded, moves, milliseconds(20));
-  if (now == 0) return window;
-  owners[now] = pid;
-  return now;
+  return now != 0 ? now : window;
 }
 
 std::string CXServer::Title(Window window) {
