@@ -23,7 +23,7 @@ build_release "$build/release" ovalith_wm_close
 note "starting the virtual X server and the program (a few seconds)"
 start_xvfb
 program=''
-at_exit "[ -z \"\$program\" ] || await_status \$program TERM"
+end_at_exit program
 "$build/release/ovalith" &
 program=$!
 # The trace takes about 7.5 s; the wait lasts as long as the program starts and draws.

@@ -34,7 +34,7 @@ work_folder ovalith
 presents=$work/presents
 start_xvfb || fail "Xvfb did not start"
 pid=''
-at_exit "[ -z \"\$pid\" ] || await_status \$pid TERM"
+end_at_exit pid
 LD_PRELOAD=$interposer OVALITH_PRESENTS=$presents "$program" &
 pid=$!
 

@@ -58,3 +58,10 @@ await_status() {
   await_end "$1" || kill -KILL "$1" 2>/dev/null || true
   wait "$1"
 }
+
+# end_at_exit NAME: at the shell's exit (at_exit, debian/tests/work.sh), ends with SIGTERM the
+# process whose id the variable NAME holds then, and waits for its end; nothing where NAME is
+# empty, as a caller that took the status itself leaves it.
+end_at_exit() {
+  at_exit "[ -z \"\${$1:-}\" ] || await_status \"\$$1\" TERM"
+}

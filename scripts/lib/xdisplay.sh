@@ -46,7 +46,7 @@ record_trace() (
   rm -rf "$frames"
   mkdir -p "$frames"
   start_xvfb
-  at_exit "[ -z \"\$program\" ] || await_status \$program TERM"
+  end_at_exit program
   build/tools/ovalith &
   program=$!
   build/tools/tests/ovalith_record_trace "$frames" "$interval"
