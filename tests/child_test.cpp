@@ -84,12 +84,8 @@ TEST(Child, StartsWithEverySignalAtItsDefault) {
 TEST(Child, ANeverStartedChildTakesNoOtherChildsStatus) {
   CChild ended;
   ASSERT_TRUE(ended.Start({"/bin/true"}, {}));
-  const auto zombie = [&] {
-    std::ifstream file("/proc/" + std::to_string(ended.pid) + "/stat");
-    std::string stat;
-    std::getline(file, stat);
-    return stat.find(") Z ") != std::string::npos;
-  };
+  // Not reaped yet, it has ended only as a zombie.
+  const auto zombie = [&] { return HasEnded(ended.pid); };
   ASSERT_TRUE(CProgramWatch(ended).Await(zombie)) << ended.Outcome();
   CChild never;
   EXPECT_FALSE(never.Running());

@@ -6,7 +6,8 @@
 # start-up and leaves it in its own queue: the window is never managed while the two sit idle,
 # and is managed as soon as another event reaches Openbox, here a root window property changed.
 # Each verdict waits for a state seen: the window managed, or Openbox done with its start-up and
-# it and the program idle for 30 s, which nothing but another event can change.
+# it and the program idle for OPENBOX_IDLE seconds (debian/tests/openbox.sh), which nothing but
+# another event can change.
 # Usage: tests/openbox_startup.sh PROGRAM; with a second argument, after-wmctrl or after-startup,
 # it runs that one case on the display it is given.
 set -uo pipefail
@@ -30,29 +31,25 @@ run_arm() {
   case $signal in
     after-wmctrl)
       launch_openbox "$work" taskset -c "$cpu" nice -n 19
-      await "$idle" "cpu_time $OPENBOX_PID" wmctrl -m >/dev/null 2>&1 || fail "wmctrl -m never answered"
+      await "$OPENBOX_IDLE" "cpu_time $OPENBOX_PID" wmctrl -m >/dev/null 2>&1 || fail "wmctrl -m never answered"
       ;;
     after-startup) start_openbox "$work" taskset -c "$cpu" nice -n 19 || fail "no window manager" ;;
   esac
   "$exe" >/dev/null 2>&1 &
   program=$!
-  if await "$idle" "cpu_time $OPENBOX_PID $program" window_managed; then
+  if await "$OPENBOX_IDLE" "cpu_time $OPENBOX_PID $program" window_managed; then
     echo managed
     return
   fi
   [ -e "$work/openbox-started" ] || fail "$signal: openbox stopped before the end of its start-up"
   xprop -root -f _OVALITH_NUDGE 32c -set _OVALITH_NUDGE 1
-  if await "$idle" "cpu_time $OPENBOX_PID $program" window_managed; then
+  if await "$OPENBOX_IDLE" "cpu_time $OPENBOX_PID $program" window_managed; then
     echo "unmanaged while idle, managed after another event"
   else
     echo "unmanaged, even after another event"
   fi
 }
 
-# How long the slowed Openbox and the program may use no processor time before a wait gives up:
-# at the lowest priority beside a busy loop, on a machine whose other work keeps every processor
-# busy, Openbox can go tens of seconds without a measurable share.
-idle=120
 exe=$1
 if [ $# -eq 2 ]; then
   run_arm "$2"

@@ -2,6 +2,11 @@
 # Sourced: Openbox on DISPLAY, started so that it manages a window from its first map. Needs
 # await.sh.
 
+# How many seconds Openbox may use no processor time before a wait on it gives up: one slowed on
+# purpose (at the lowest priority beside a busy loop), on a machine whose other work keeps every
+# processor busy, can go tens of seconds without a measurable share.
+OPENBOX_IDLE=120
+
 # launch_openbox DIR [WRAPPER...]: starts Openbox, through the command WRAPPER if one is given,
 # and leaves its process id in OPENBOX_PID. Its --startup command creates DIR/openbox-started
 # once Openbox's own start-up is over.
@@ -17,10 +22,10 @@ launch_openbox() {
 # early in its start-up, and a map request that reaches it after that and before the start-up
 # ends sits in its own queue until some other event comes: the window stays unmapped, and SDL2,
 # waiting for it to be mapped, waits with it. It gives up once Openbox has used no processor
-# time for two minutes: one slowed on purpose, on a busy machine, can go tens of seconds so.
+# time for OPENBOX_IDLE.
 start_openbox() {
   launch_openbox "$@"
-  await 120 "cpu_time $OPENBOX_PID" test -e "$1/openbox-started" || {
+  await "$OPENBOX_IDLE" "cpu_time $OPENBOX_PID" test -e "$1/openbox-started" || {
     echo "openbox never finished its start-up" >&2
     return 1
   }

@@ -12,13 +12,9 @@ nothing_skips() {
 }
 
 # skip_or_fail REASON [FAILURE]: ends a script that cannot do its work here, with "SKIP: REASON"
-# and CTest's skip status 77; where nothing skips, with "FAIL: FAILURE" (REASON unless given)
-# and status 1.
+# and CTest's skip status 77; where nothing skips, fails (fail) with FAILURE, REASON unless given.
 skip_or_fail() {
-  if nothing_skips; then
-    echo "FAIL: ${2:-$1}"
-    exit 1
-  fi
+  if nothing_skips; then fail "${2:-$1}"; fi
   echo "SKIP: $1"
   exit 77
 }

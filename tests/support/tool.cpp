@@ -13,7 +13,8 @@ bool RunToEnd(CChild& tool, const std::vector<std::string>& argv,
 }
 
 bool RunQuietly(CChild& tool, const std::vector<std::string>& argv,
-                const std::vector<std::string>& env) {
+                const std::vector<std::string>& env, const std::function<long long()>& progress,
+                milliseconds step) {
   tool.stderrSilenced = true;
-  return RunToEnd(tool, argv, env);
+  return RunToEnd(tool, argv, env, progress, step);
 }

@@ -20,4 +20,6 @@ bool RunToEnd(CChild& tool, const std::vector<std::string>& argv,
 // RunToEnd for a tool whose messages on stderr are noise: they go to /dev/null, and its stdout is
 // still `tool.output`.
 bool RunQuietly(CChild& tool, const std::vector<std::string>& argv,
-                const std::vector<std::string>& env);
+                const std::vector<std::string>& env,
+                const std::function<long long()>& progress = nullptr,
+                milliseconds step = milliseconds(5));

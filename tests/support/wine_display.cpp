@@ -192,10 +192,9 @@ bool BootWinePrefix() {
   EndAndRemove(server.DisplayName(), booting, booting);
   const std::vector<std::string> env = WineEnvironment(server.DisplayName(), booting, booting);
   CChild boot;
-  boot.stderrSilenced = true;
   const auto made = [&] { return EntriesUnder(booting); };
   CChild waiting;
-  const bool booted = RunToEnd(boot, {kWine, "wineboot", "-u"}, env, made, kBootStep) &&
+  const bool booted = RunQuietly(boot, {kWine, "wineboot", "-u"}, env, made, kBootStep) &&
                       RunQuietly(waiting, {kWineServer, "-w"}, env);
   RemoveServerFolder(booting);
   if (booted) fs::rename(booting, kPreparedPrefix, error);
