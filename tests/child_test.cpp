@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/program_watch.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -84,9 +85,10 @@ TEST(Child, StartsWithEverySignalAtItsDefault) {
 TEST(Child, ANeverStartedChildTakesNoOtherChildsStatus) {
   CChild ended;
   ASSERT_TRUE(ended.Start({"/bin/true"}, {}));
-  // Not reaped yet, it has ended only as a zombie.
+  // Not reaped yet, it has ended only as a zombie. Awaited by its id alone: a watch on it would
+  // reap it as it looked whether it still ran, and leave the case nothing to show.
   const auto zombie = [&] { return HasEnded(ended.pid); };
-  ASSERT_TRUE(CProgramWatch(ended).Await(zombie)) << ended.Outcome();
+  ASSERT_TRUE(PollUntilOrNoProgressFor(kStillCeiling, zombie)) << "never ended";
   CChild never;
   EXPECT_FALSE(never.Running());
   EXPECT_EQ(never.Outcome(), "never started");
